@@ -1,0 +1,31 @@
+# Every dependency is a Debian package installed by scripts/setup.
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(glm REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat libavutil libavcodec)
+
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
+find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h tweeny.h PATH_SUFFIXES tweeny)
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+
+add_library(expo_thirdparty_headers INTERFACE)
+target_include_directories(expo_thirdparty_headers SYSTEM INTERFACE
+  ${HTTPLIB_INCLUDE_DIR} ${CLI11_INCLUDE_DIR} ${STB_INCLUDE_DIR})
+
+if(EXPO_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(EXPO_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+  find_library(SIMDJSON_LIBRARY simdjson)
+  find_path(SIMDJSON_INCLUDE_DIR simdjson.h)
+endif()

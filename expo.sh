@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The project's two commands:
+#   ./expo.sh test    install what is missing, build, run the whole test suite
+#   ./expo.sh demo    build, start the stand-in peers and run a visitor through the app
+# Extra: ./expo.sh build [preset], ./expo.sh test-asan
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=${EXPO_JOBS:-$(nproc)}
+
+build() {
+  local preset=$1
+  scripts/setup
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+}
+
+run_tests() {
+  local preset=$1
+  shift
+  build "$preset"
+  ctest --preset "$preset" -j "$jobs" "$@"
+}
+
+cmd=${1:-test}
+shift || true
+case "$cmd" in
+  build) build "${1:-debug}" ;;
+  test) run_tests debug "$@" ;;
+  test-asan) run_tests asan "$@" ;;
+  demo)
+    build release
+    exec scripts/demo "$@"
+    ;;
+  *)
+    echo "usage: $0 {test|demo|build [preset]|test-asan}" >&2
+    exit 2
+    ;;
+esac
