@@ -1,0 +1,87 @@
+// The deployment settings: one JSON object in one file, every key required, no
+// built-in value for any of them (see data/settings.example.json).
+//
+// Each key can be overridden by an environment variable named EXPO_ followed
+// by the key in upper snake case; the variable wins over the file, and a
+// setting given only by its variable need not be in the file at all:
+//
+//   backendBaseUrl          EXPO_BACKEND_BASE_URL          http(s) URL, no trailing '/'
+//   chatHost                EXPO_CHAT_HOST                 host name (and port), no scheme or path
+//   chatRestBaseUrl         EXPO_CHAT_REST_BASE_URL        http(s) URL, no trailing '/'
+//   chatSocketUrl           EXPO_CHAT_SOCKET_URL           ws(s) URL prefix, e.g. wss://host/ws?authToken=
+//   flagServiceBaseUrl      EXPO_FLAG_SERVICE_BASE_URL     http(s) URL, no trailing '/'
+//   sessionCipherKey        EXPO_SESSION_CIPHER_KEY        32 printable ASCII characters (secret)
+//   sessionCipherIv         EXPO_SESSION_CIPHER_IV         16 ASCII digits (secret)
+//   tokenUserName           EXPO_TOKEN_USER_NAME           ASCII, no ':' (secret)
+//   tokenPassword           EXPO_TOKEN_PASSWORD            ASCII, may be empty (secret)
+//   realtimeAppId           EXPO_REALTIME_APP_ID           text
+//   realtimeChatAppId       EXPO_REALTIME_CHAT_APP_ID      text
+//   realtimeVoiceAppId      EXPO_REALTIME_VOICE_APP_ID     text
+//   realtimeRegion          EXPO_REALTIME_REGION           text
+//   realtimeServer          EXPO_REALTIME_SERVER           text (address of the realtime service)
+//   realtimeProtocol        EXPO_REALTIME_PROTOCOL         text
+//   gameVersion             EXPO_GAME_VERSION              text
+//   maxCCU                  EXPO_MAX_CCU                   integer >= 0 (decimal text in the variable)
+//   hostedVideoApiBaseUrl   EXPO_HOSTED_VIDEO_API_BASE_URL http(s) URL, no trailing '/'
+//   hostedVideoAccessToken  EXPO_HOSTED_VIDEO_ACCESS_TOKEN text (secret)
+//   homePage                EXPO_HOME_PAGE                 http(s) URL
+//   appVersion              EXPO_APP_VERSION               text (the installed app's version)
+//   dataFolder              EXPO_DATA_FOLDER               path; relative to the settings file's folder
+//   logLevel                EXPO_LOG_LEVEL                 info, warning, error or off
+//
+// Loading reports every missing or malformed setting by name in one failure.
+// Error texts name settings but never contain the value of a secret one (nor,
+// for that matter, of any setting other than URLs and the chat host).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace Expo::Platform {
+
+struct Config {
+    std::string backendBaseUrl;
+    std::string chatHost;
+    std::string chatRestBaseUrl;
+    std::string chatSocketUrl;
+    std::string flagServiceBaseUrl;
+    std::string sessionCipherKey;
+    std::string sessionCipherIv;
+    std::string tokenUserName;
+    std::string tokenPassword;
+    std::string realtimeAppId;
+    std::string realtimeChatAppId;
+    std::string realtimeVoiceAppId;
+    std::string realtimeRegion;
+    std::string realtimeServer;
+    std::string realtimeProtocol;
+    std::string gameVersion;
+    std::int32_t maxCCU = 0;
+    std::string hostedVideoApiBaseUrl;
+    std::string hostedVideoAccessToken;
+    std::string homePage;
+    std::string appVersion;
+    std::string dataFolder;  // absolute after loading
+    std::string logLevel;
+
+    // Looks up an environment variable; empty when it is not set.
+    using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
+    static EnvLookup ProcessEnvironment();  // The process's own environment.
+
+    // Reads the settings file, applies the environment, validates everything.
+    static Result<Config> Load(const std::filesystem::path& file,
+                               const EnvLookup& env = ProcessEnvironment());
+    // The same from text; relative data folders resolve against baseFolder.
+    static Result<Config> FromText(std::string_view text, const std::filesystem::path& baseFolder,
+                                   const EnvLookup& env = ProcessEnvironment());
+
+    static std::string EnvironmentName(std::string_view key);  // "maxCCU" -> "EXPO_MAX_CCU".
+};
+
+}  // namespace Expo::Platform
