@@ -25,7 +25,13 @@ std::atomic<bool> g_failBeforeRename{false};
 std::atomic<unsigned> g_tempCounter{0};
 
 std::string Quote(std::string_view name) {
-    return "'" + std::string(name) + "'";
+    // Appended piece by piece: "'" + std::string + "'" trips a false -Wrestrict in GCC 12 at -O3.
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '\'';
+    quoted += name;
+    quoted += '\'';
+    return quoted;
 }
 
 std::string Errno() {

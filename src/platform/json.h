@@ -299,7 +299,7 @@ Value ToValue(const TypeDesc& type, const void* source);
 // Reads text into out by the rules at the top of this file; on failure out is untouched.
 template <class T>
 Result<void> FromJson(std::string_view text, T& out) {
-    T parsed{};
+    T parsed = T();  // not T{}: GCC 12 warns falsely on aggregate-initialised nested strings
     Result<void> result = Detail::ParseInto(text, Detail::TypeOf<T>(), &parsed);
     if (result) {
         out = std::move(parsed);
@@ -310,7 +310,7 @@ Result<void> FromJson(std::string_view text, T& out) {
 // Maps an already parsed value (for example a raw `data` payload) by the same rules.
 template <class T>
 Result<void> FromValue(const Value& value, T& out) {
-    T parsed{};
+    T parsed = T();  // not T{}: GCC 12 warns falsely on aggregate-initialised nested strings
     Result<void> result = Detail::FillFromValue(value, Detail::TypeOf<T>(), &parsed);
     if (result) {
         out = std::move(parsed);
