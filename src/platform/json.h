@@ -68,6 +68,7 @@ struct ValueAccess;
 // Objects keep their keys in insertion order.
 class Value {
 public:
+    // Implicit on purpose, so builders read like the JSON they make.
     Value() = default;        // null
     Value(std::nullptr_t) {}  // null
     Value(bool b) : m_type(Type::Bool), m_bool(b) {}
@@ -79,7 +80,8 @@ public:
     Value(unsigned long long u) : Value(static_cast<unsigned long>(u)) {}
     Value(double d) : m_type(Type::Number), m_double(d) {}
     Value(float f);  // kept as the double its shortest text denotes
-    Value(const char* s) : m_type(Type::String), m_string(s) {}
+    Value(const char* s) : m_type(Type::String), m_string(s ? s : "") {}  // a null pointer is ""
+
     Value(std::string_view s) : m_type(Type::String), m_string(s) {}
     Value(std::string s) : m_type(Type::String), m_string(std::move(s)) {}
 
