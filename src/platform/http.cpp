@@ -1,6 +1,7 @@
 #include "platform/http.h"
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <utility>
 
@@ -303,6 +304,22 @@ HttpBody RawBody(std::string contentType, std::string bytes) {
 }
 
 // ---- Responses ----
+
+std::string_view ToString(HttpOutcome outcome) {
+    switch (outcome) {
+        case HttpOutcome::Success:
+            return "Success";
+        case HttpOutcome::ConnectionError:
+            return "ConnectionError";
+        case HttpOutcome::ProtocolError:
+            return "ProtocolError";
+    }
+    return "Unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, HttpOutcome outcome) {
+    return out << ToString(outcome);
+}
 
 std::optional<std::string_view> HttpResponse::Header(std::string_view name) const {
     return FindHeader(headers, name);

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>
@@ -100,6 +101,8 @@ private:
 HttpBody RawBody(std::string contentType, std::string bytes);  // A body sent as given.
 
 enum class HttpOutcome { Success, ConnectionError, ProtocolError };
+std::string_view ToString(HttpOutcome outcome);                    // "Success", "ConnectionError", ...
+std::ostream& operator<<(std::ostream& out, HttpOutcome outcome);  // Writes ToString(outcome).
 
 struct HttpResponse {
     HttpOutcome outcome = HttpOutcome::ConnectionError;
