@@ -43,7 +43,7 @@ TEST(FormBody, KeepsFieldOrderAndEncodesNamesToo) {
 }
 
 TEST(MultipartBody, WritesEveryPartBetweenBoundaries) {
-    const std::string png("\x89PNG\r\n\x1a\n\0\xff--", 14);
+    const std::string png("\x89PNG\r\n\x1a\n\0\xff--", 12);
     MultipartBody form;
     form.AddField("kind", "selfie").AddFile("profile_picture", "me.png", "image/png", png);
     const HttpBody body = form.Build();
