@@ -14,12 +14,13 @@
 //     is the status line ("HTTP/1.1 401 Unauthorized") and `body` the page.
 //
 // Headers are sent in the order given. The transport adds only what HTTP/1.1
-// needs (Host, Content-Length); it never adds a Content-Type or an
-// "Expect: 100-continue" of its own. Header names and values must not hold CR
+// needs (Host, Content-Length) and "Accept: */*" unless one is given; it never
+// adds a Content-Type or an "Expect: 100-continue" of its own. Header names and values must not hold CR
 // or LF, and Content-Length, Transfer-Encoding and Host are the transport's:
 // such a request completes as a ConnectionError without being sent.
 //
-// Transports are not thread-safe: send, poll and cancel from one thread.
+// Transports and the process-wide accessor are not thread-safe: use them from
+// the main loop only.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +59,8 @@ struct HttpRequest {
     HttpRequest& SetHeader(std::string_view name, std::string_view value);  // Replaces (any case) or appends.
     HttpRequest& AddHeader(std::string_view name, std::string_view value);  // Appends, keeping earlier ones.
     HttpRequest& SetBody(HttpBody body);  // Sets the body and its Content-Type header.
-    std::optional<std::string_view> Header(
-        std::string_view name) const;  // First value of that name (any case).
+    // First value of that name (any case).
+    std::optional<std::string_view> Header(std::string_view name) const;
 };
 
 // "application/x-www-form-urlencoded": fields in the order added, names and
@@ -113,8 +114,8 @@ struct HttpResponse {
     std::vector<HttpHeader> headers;  // Of the final response, in the order received.
 
     bool Ok() const { return outcome == HttpOutcome::Success; }  // Status below 400 arrived.
-    std::optional<std::string_view> Header(
-        std::string_view name) const;  // First value of that name (any case).
+    // First value of that name (any case).
+    std::optional<std::string_view> Header(std::string_view name) const;
 
     // A complete answer: Success below 400, otherwise ProtocolError with the status line.
     static HttpResponse FromStatus(long status, std::string body, std::vector<HttpHeader> headers = {},
