@@ -1019,6 +1019,7 @@ struct ExhibitionApi::Impl {
         e["body"] = kBodies[static_cast<std::size_t>(f.body)];
         e["drop"] = f.drop;
         e["times"] = f.times;
+        e["hits"] = f.hits;
         return e;
     }
 
