@@ -85,6 +85,15 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     Expo::Platform::Log::SetConsoleLevel(logLevel);
+#ifdef EXPO_SERVICES_HAVE_CHAT
+    const bool chatBuiltIn = true;
+#else
+    const bool chatBuiltIn = false;
+#endif
+    if (withoutExhibition && (withoutChat || !chatBuiltIn)) {
+        std::cerr << "expo-services: nothing to run" << std::endl;
+        return 1;
+    }
 
     // Block the stop signals before any server thread exists, so every thread inherits the mask
     // and only the sigwait below receives them.
@@ -151,12 +160,6 @@ int main(int argc, char** argv) {
                       << std::endl;
         }
 #endif
-        if (withoutExhibition) {
-#ifndef EXPO_SERVICES_HAVE_CHAT
-            std::cerr << "expo-services: nothing to run" << std::endl;
-            return 1;
-#endif
-        }
 
         int received = 0;
         sigwait(&stopSignals, &received);

@@ -168,10 +168,13 @@ TEST_F(Launcher, ServesUntilSigtermAndKeepsItsStateInTheDataFolder) {
     }
 }
 
-TEST_F(Launcher, RefusesToStartWithoutCredentials) {
+TEST_F(Launcher, RefusesToStartWithoutCredentialsOrWithNothingToRun) {
     Launched p({"--without-chat"});
     EXPECT_EQ(p.WaitExit(), 1);
     EXPECT_NE(p.Stderr().find("token credentials are missing"), std::string::npos);
+    Launched nothing({"--without-chat", "--without-exhibition"});
+    EXPECT_EQ(nothing.WaitExit(), 1);
+    EXPECT_NE(nothing.Stderr().find("nothing to run"), std::string::npos);
 }
 
 TEST_F(Launcher, ReadsCredentialsFromASettingsFile) {
