@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "chat_backend/chat_test_support.h"
 #include "platform/log.h"
@@ -181,6 +182,43 @@ TEST_F(ChatRestTest, ChatsAndMessagesSurviveARestartOnAFile) {
     TearDown();
     server.reset();
     std::filesystem::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChatServerStart, FailsClearlyOnABadSetting) {
+    Expo::Platform::Log::SetConsoleLevel("off");
+    Expo::Services::Chat::ChatServer first(ChatBackendTest::Quiet(), TestDirectory());
+    const std::uint16_t busyPort = first.Start();
+    ASSERT_NE(busyPort, 0);
+
+    struct Case {
+        const char* name;
+        std::function<void(ChatServerOptions&)> change;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"database folder missing", [](ChatServerOptions& o) { o.databasePath = "/no/such/folder/chat.db"; },
+         "chat database"},
+        {"bind address not an address", [](ChatServerOptions& o) { o.bindAddress = "localhost:80"; },
+         "bind address"},
+        {"port taken", [busyPort](ChatServerOptions& o) { o.port = busyPort; }, "cannot listen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatServerOptions options = ChatBackendTest::Quiet();
+        c.change(options);
+        Expo::Platform::LogCapture log;
+        Expo::Services::Chat::ChatServer server(options, TestDirectory());
+        EXPECT_EQ(server.Start(), 0);
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Joined();
+        server.Stop();
+    }
+    // The running server was not disturbed.
+    Rest rest(busyPort);
+    EXPECT_EQ(rest.Get("/api/v1/users?authToken=tok-alice").status, 200);
 }
 
 }  // namespace

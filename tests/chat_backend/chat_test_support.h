@@ -124,11 +124,13 @@ Json SendFrame(const std::string& windowId, const std::string& message);
 
 // Starts a server per test; keep-alive and the staff responder are off unless a test turns them on.
 class ChatBackendTest : public ::testing::Test {
+public:
+    static Expo::Services::Chat::ChatServerOptions Quiet();
+
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    static Expo::Services::Chat::ChatServerOptions Quiet();
     void StartServer(Expo::Services::Chat::ChatServerOptions options = Quiet());
 
     // Opens (or reopens) the chat of the token's user with `toUser`; "" when that failed.
