@@ -63,8 +63,8 @@ std::string_view View(beast::string_view text) {
     return std::string_view(text.data(), text.size());
 }
 
-class SocketSession;
-class HttpSession;
+class SocketConnection;
+class HttpConnection;
 
 struct ServerCore {
     ChatServerOptions options;
@@ -81,14 +81,14 @@ struct ServerCore {
 
     // I/O thread only.
     bool stopping = false;
-    std::vector<std::weak_ptr<HttpSession>> httpSessions;
-    std::vector<std::weak_ptr<SocketSession>> socketSessions;  // every socket, from its handshake on
-    std::map<std::int64_t, std::vector<std::weak_ptr<SocketSession>>> socketsByUser;
+    std::vector<std::weak_ptr<HttpConnection>> httpConnections;
+    std::vector<std::weak_ptr<SocketConnection>> socketConnections;  // every socket, from its handshake on
+    std::map<std::int64_t, std::vector<std::weak_ptr<SocketConnection>>> socketsByUser;
 
     void Accept();
     void ArmKeepAlive();
     void Deliver(const std::vector<Delivery>& deliveries);
-    void Register(const std::shared_ptr<SocketSession>& session, std::int64_t userId);
+    void Register(const std::shared_ptr<SocketConnection>& connection, std::int64_t userId);
     void Shutdown();
 };
 
@@ -97,9 +97,9 @@ void Prune(std::vector<std::weak_ptr<T>>& list) {
     std::erase_if(list, [](const std::weak_ptr<T>& w) { return w.expired(); });
 }
 
-class SocketSession : public std::enable_shared_from_this<SocketSession> {
+class SocketConnection : public std::enable_shared_from_this<SocketConnection> {
 public:
-    SocketSession(ServerCore& server, tcp::socket socket, ChatIdentity user)
+    SocketConnection(ServerCore& server, tcp::socket socket, ChatIdentity user)
         : m_server(server), m_ws(std::move(socket)), m_user(std::move(user)) {}
 
     void Accept(http::request<http::string_body> request) {
@@ -207,9 +207,9 @@ private:
     bool m_closing = false;
 };
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpSession(ServerCore& server, tcp::socket socket) : m_server(server), m_stream(std::move(socket)) {}
+    HttpConnection(ServerCore& server, tcp::socket socket) : m_server(server), m_stream(std::move(socket)) {}
 
     void Start() { Read(); }
 
@@ -273,10 +273,11 @@ private:
         }
         Log::Info("chat: GET " + path + " 101");
         m_stream.expires_never();
-        auto session = std::make_shared<SocketSession>(m_server, m_stream.release_socket(), std::move(*user));
-        m_server.socketSessions.push_back(session);
-        Prune(m_server.socketSessions);
-        session->Accept(std::move(request));
+        auto connection =
+            std::make_shared<SocketConnection>(m_server, m_stream.release_socket(), std::move(*user));
+        m_server.socketConnections.push_back(connection);
+        Prune(m_server.socketConnections);
+        connection->Accept(std::move(request));
     }
 
     void Respond(const http::request<http::string_body>& request, http::status status, std::string body,
@@ -316,10 +317,10 @@ void ServerCore::Accept() {
         if (ec || stopping) {
             return;
         }
-        auto session = std::make_shared<HttpSession>(*this, std::move(socket));
-        httpSessions.push_back(session);
-        Prune(httpSessions);
-        session->Start();
+        auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
+        httpConnections.push_back(connection);
+        Prune(httpConnections);
+        connection->Start();
         Accept();
     });
 }
@@ -333,10 +334,10 @@ void ServerCore::ArmKeepAlive() {
         if (ec || stopping) {
             return;
         }
-        Prune(socketSessions);
-        for (const auto& weak : socketSessions) {
-            if (auto session = weak.lock()) {
-                session->Send("p");
+        Prune(socketConnections);
+        for (const auto& weak : socketConnections) {
+            if (auto connection = weak.lock()) {
+                connection->Send("p");
             }
         }
         ArmKeepAlive();
@@ -351,17 +352,17 @@ void ServerCore::Deliver(const std::vector<Delivery>& deliveries) {
         }
         Prune(it->second);
         for (const auto& weak : it->second) {
-            if (auto session = weak.lock()) {
-                session->Send(delivery.frame);
+            if (auto connection = weak.lock()) {
+                connection->Send(delivery.frame);
             }
         }
     }
 }
 
-void ServerCore::Register(const std::shared_ptr<SocketSession>& session, std::int64_t userId) {
+void ServerCore::Register(const std::shared_ptr<SocketConnection>& connection, std::int64_t userId) {
     auto& list = socketsByUser[userId];
     Prune(list);
-    list.push_back(session);
+    list.push_back(connection);
 }
 
 void ServerCore::Shutdown() {
@@ -369,18 +370,18 @@ void ServerCore::Shutdown() {
     beast::error_code ignored;
     acceptor->close(ignored);
     keepAlive->cancel();
-    for (const auto& weak : httpSessions) {
-        if (auto session = weak.lock()) {
-            session->Close();
+    for (const auto& weak : httpConnections) {
+        if (auto connection = weak.lock()) {
+            connection->Close();
         }
     }
-    for (const auto& weak : socketSessions) {
-        if (auto session = weak.lock()) {
-            session->Close(websocket::close_code::going_away);
+    for (const auto& weak : socketConnections) {
+        if (auto connection = weak.lock()) {
+            connection->Close(websocket::close_code::going_away);
         }
     }
-    httpSessions.clear();
-    socketSessions.clear();
+    httpConnections.clear();
+    socketConnections.clear();
     socketsByUser.clear();
 }
 
