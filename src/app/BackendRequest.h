@@ -206,7 +206,6 @@ struct BackendCall {
     FailureBookkeeping::Fn onTransportFailure = {};  // Runs before onFail on a transport failure.
     StatusTest statusTest = StatusTest::Success800200;
     std::function<void(const Record&)> onSucceeded = {};  // Runs after a passed test, before onSuccess.
-    FailureBookkeeping::Fn onInvalidBody = {};            // Runs before onFail when the body is not JSON.
 };
 
 namespace Detail {
@@ -230,9 +229,6 @@ Expo::Platform::Task RunBackendCall(BackendCall<Record> call) {
     Record record = Record();
     if (!reply.ParseInto(record)) {
         Detail::LogInvalidBody(call.request);
-        if (call.onInvalidBody) {
-            call.onInvalidBody(reply);
-        }
         call.callbacks.Fail();
         co_return;
     }

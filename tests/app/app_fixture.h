@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/headless/scripted_http.h"
 #include "platform/http.h"
+#include "platform/services.h"
 
 namespace AppTest {
 
@@ -34,8 +35,10 @@ inline Expo::Platform::Config TestConfig() {
 
 class Fixture : public testing::Test {
 protected:
-    Fixture() {
+    Fixture() : m_services(device, settings) {
         Zelvo::Project::Scripts::Core::AllUrls::Initialise(TestConfig());
+        device.ForceReachability(true);
+        device.SetAppVersion("1.2");
         m_io = engine.AddIoSource([t = http] { t->Poll(); }, [t = http] { return t->Busy(); });
     }
 
@@ -61,6 +64,9 @@ protected:
         ASSERT_TRUE(engine.RunUntil(done, maxFrames)) << "condition never held";
     }
 
+    Expo::Platform::Device device;
+    Expo::Platform::SettingsStore settings{"app_test_settings.json"};
+    Expo::Platform::Services::Scoped m_services;
     Expo::Platform::Engine engine;
     std::shared_ptr<Expo::Platform::ScriptedHttpTransport> http =
         std::make_shared<Expo::Platform::ScriptedHttpTransport>();
