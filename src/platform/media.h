@@ -30,6 +30,7 @@
 
 #include "platform/engine.h"
 #include "platform/media_probe.h"
+#include "platform/world3d/camera.h"
 
 namespace Expo::Platform {
 
@@ -80,9 +81,11 @@ public:
     double length() const;                  // frameCount / frameRate, or the container length.
     std::uint64_t frameCount() const { return m_info.frameCount; }            // 0 before preparation.
     float frameRate() const { return static_cast<float>(m_info.frameRate); }  // 0 before preparation.
-    std::int64_t frame() const;                      // Frame index at the position; -1 unprepared.
-    int width() const { return m_info.width; }       // Picture width; 0 before preparation.
-    int height() const { return m_info.height; }     // Picture height; 0 before preparation.
+    std::int64_t frame() const;                   // Frame index at the position; -1 unprepared.
+    int width() const { return m_info.width; }    // Picture width; 0 before preparation.
+    int height() const { return m_info.height; }  // Picture height; 0 before preparation.
+    // Where frames are shown: a render target of the picture's size, made at preparation.
+    const std::shared_ptr<RenderTexture>& texture() const { return m_texture; }
     float playbackSpeed() const { return m_speed; }  // 1 is normal speed.
     void SetPlaybackSpeed(float speed);              // Negative values count as 0.
 
@@ -134,6 +137,7 @@ private:
     double m_time = 0;
     float m_speed = 1;
     MediaInfo m_info;
+    std::shared_ptr<RenderTexture> m_texture;
     VideoAudioOutputMode m_outputMode = VideoAudioOutputMode::AudioSource;
     std::uint16_t m_controlledTracks = 1;
     std::vector<TrackSettings> m_tracks;

@@ -69,6 +69,9 @@ TEST_F(VideoPlayerTest, PreparingReadsTheClipOnALaterFrame) {
     EXPECT_EQ(player.audioTrackCount(), 1);
     EXPECT_EQ(player.width(), 32);
     EXPECT_EQ(player.height(), 24);
+    ASSERT_NE(player.texture(), nullptr);
+    EXPECT_EQ(player.texture()->width(), 32);
+    EXPECT_EQ(player.texture()->height(), 24);
     EXPECT_NEAR(player.length(), 58 / (30000.0 / 1001), 1e-6);
     EXPECT_FALSE(player.isPlaying());
 }

@@ -166,6 +166,11 @@ void VideoPlayer::OnOpened(const Result<MediaInfo>& result) {
     }
     m_info = *result;
     m_prepared = true;
+    if (m_info.hasVideo &&
+        (!m_texture || m_texture->width() != m_info.width || m_texture->height() != m_info.height)) {
+        m_texture = std::make_shared<RenderTexture>(m_info.width, m_info.height);
+        m_texture->SetName(m_source == VideoSource::Url ? m_url : m_clip.name);
+    }
     m_time = std::clamp(m_time, 0.0, length());
     prepareCompleted.Raise(*this);
 }
