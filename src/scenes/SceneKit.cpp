@@ -50,12 +50,4 @@ InternetChecker& AddInternetChecker(bool checkContinuously) {
     return checker;
 }
 
-void RegisterBasicPopup() {
-    UI::PopupTemplates::Register(kBasicPopup, [](GameObject& root, UI::UIPopup& popup) {
-        popup.titleLabel = &UI::AddText(root, "Title", "");
-        popup.messageLabel = &UI::AddText(root, "Message", "");
-        popup.buttons = {Ref<UI::Button>(&UI::AddButton(root, "OK", "OK"))};
-    });
-}
-
 }  // namespace Expo::Scenes::SceneKit

@@ -29,8 +29,6 @@ class SwitchScene;
 
 namespace Expo::Scenes::SceneKit {
 
-inline constexpr const char* kBasicPopup = "Basic Popup";
-
 // The scene flow of one scene: loader view, busy circle, progress texts, scene loader,
 // SceneLoadManager and SwitchScene.
 struct SceneFlow {
@@ -44,9 +42,5 @@ SceneFlow AddSceneFlow();  // The loader views start hidden.
 // An InternetChecker (polling every second when continuous) with an InternetPopupManager
 // beside it when the scene has connectivity popups.
 Zelvo::Project::Scripts::Core::InternetChecker& AddInternetChecker(bool checkContinuously);
-
-// Registers the app's one message popup template: labels "Title" and "Message" and one
-// button "OK" labelled "OK". Process-wide; registering again replaces it.
-void RegisterBasicPopup();
 
 }  // namespace Expo::Scenes::SceneKit
