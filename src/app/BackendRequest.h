@@ -53,8 +53,12 @@
 //     StartCoroutine(SendAndLog(BackendRequest::Post(AllUrls::UpdateAnalyticsUrl)
 //                                   .UserToken().XRequestedWith().JsonContentType().RawJson(text)));
 // Rows that need more than this (two records from one body, say) use the parts directly:
-//     BackendReply reply = co_await SendBackendRequest(request);
+//     AwaitCallback<BackendReply> sending = SendBackendRequest(request);
+//     BackendReply reply = co_await sending;
 //     if (reply.TransportFailed()) { ... }  else if (reply.ParseInto(record)) { ... }
+// NOTE: keep awaiters in named locals, as above. GCC 12 destroys temporaries that hold
+// non-trivial state (lambda captures, std::function) twice when they sit in a co_await
+// operand across a suspension.
 //
 // Designated initialisers must follow the field order of BackendCall.
 #pragma once
@@ -154,8 +158,7 @@ private:
     Expo::Platform::HttpResponse m_response;
 };
 
-// Sends the request (building it now) and resumes the task with the reply:
-//     BackendReply reply = co_await SendBackendRequest(request);
+// Sends the request (building it now) when awaited, and resumes the task with the reply.
 Expo::Platform::AwaitCallback<BackendReply> SendBackendRequest(const BackendRequest& request);
 
 // The success and failure callbacks a task reports to.
@@ -217,7 +220,9 @@ void LogRejected(const BackendRequest& request, std::int32_t statusCode);
 // The whole pattern as a task: send, classify, store, call back exactly once.
 template <class Record>
 Expo::Platform::Task RunBackendCall(BackendCall<Record> call) {
-    const BackendReply reply = co_await SendBackendRequest(call.request);
+    // Named, not a temporary in the co_await operand (see SendAndLog).
+    Expo::Platform::AwaitCallback<BackendReply> sending = SendBackendRequest(call.request);
+    const BackendReply reply = co_await sending;
     if (reply.TransportFailed()) {
         Detail::LogTransportFailure(call.request, reply);
         if (call.onTransportFailure) {
