@@ -2,6 +2,7 @@
 
 #include "app/AppUpdater.h"
 #include "app/AppVersionGetter.h"
+#include "app/BackendRequest.h"
 #include "app/PopupScript.h"
 #include "app/SceneSearch.h"
 #include "app/SwitchScene.h"
@@ -44,15 +45,8 @@ void UiManagerAppVersion::Skip() {
 
 void UiManagerAppVersion::ShowPopUp() {
     // The popup's action is process-wide; it must not reach a component that is gone.
-    Ref<UiManagerAppVersion> self(this);
-    PopupScript::ShowPopup(
-        kBasicPopup, "Update App", updateMessage,
-        [self] {
-            if (self) {
-                self->UpdateApp();
-            }
-        },
-        "");
+    PopupScript::ShowPopup(kBasicPopup, "Update App", updateMessage,
+                           Core::WhileAlive(*this, [this] { UpdateApp(); }), "");
 }
 
 void UiManagerAppVersion::UpdateApp() {
