@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AnimationController.h"
 #include "app/AssignCamera.h"
 #include "app/ChangeTextColorOnSelect.h"
 #include "app/CustomClickRouter.h"
@@ -15,7 +16,7 @@
 #include "app/ToggleScript.h"
 #include "platform/services.h"
 #include "platform/ui.h"
-#include "platform/world3d/camera.h"
+#include "platform/world3d.h"
 
 namespace {
 
@@ -147,6 +148,18 @@ TEST_F(SmallComponents, AssignCameraUsesTheMainCamera) {
     engine.RunFrame(0.02);
     EXPECT_EQ(canvas.worldCamera(), &camera);
     EXPECT_EQ(assign._mCamera.get(), &camera);
+}
+
+TEST_F(SmallComponents, AnimationControllerDrivesTheWalkParameter) {
+    GameObject& avatar = GameObject::Create("Avatar");
+    Animator& animator = avatar.AddComponent<Animator>();
+    animator.AddParameter("walk", AnimatorParameterType::Bool);  // As the avatar's controller declares it.
+    auto& controller = avatar.AddComponent<Core::AnimationController>();
+    controller.characterAnimator = &animator;
+    controller.Walk(true);
+    EXPECT_TRUE(animator.GetBool("walk"));
+    controller.Walk(false);
+    EXPECT_FALSE(animator.GetBool("walk"));
 }
 
 TEST_F(SmallComponents, ClickRouterTellsDoubleTapsFromOthers) {

@@ -9,6 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/media.h"
+#include "platform/world3d/audio.h"
 
 namespace Expo::Platform {
 
@@ -266,6 +267,16 @@ float VideoPlayer::GetDirectAudioVolume(std::uint16_t track) const {
 void VideoPlayer::SetDirectAudioVolume(std::uint16_t track, float volume) {
     if (track < m_tracks.size() && !std::isnan(volume)) {
         m_tracks[track].volume = std::clamp(volume, 0.0f, 1.0f);
+    }
+}
+
+AudioSource* VideoPlayer::GetTargetAudioSource(std::uint16_t track) const {
+    return track < m_tracks.size() ? m_tracks[track].target.get() : nullptr;
+}
+
+void VideoPlayer::SetTargetAudioSource(std::uint16_t track, AudioSource* source) {
+    if (track < m_tracks.size()) {
+        m_tracks[track].target = Ref<AudioSource>(source);
     }
 }
 
