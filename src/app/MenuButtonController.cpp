@@ -1,10 +1,16 @@
 #include "app/MenuButtonController.h"
 
+#include "app/SceneLoadManager.h"
+#include "app/SceneSearch.h"
 #include "platform/services.h"
 
 namespace Zelvo::Project::Scripts::Core {
 
 using namespace Expo::Platform;
+
+void MenuButtonController::Start() {
+    m_sceneLoadManager = FindInScene<SceneLoadManager>(*this);
+}
 
 void MenuButtonController::ShowSliderMenu() {
     if (auto* menu = sliderMenu.get()) {
