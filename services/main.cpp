@@ -145,11 +145,20 @@ int main(int argc, char** argv) {
         std::unique_ptr<Chat::ChatServer> chat;
         if (!withoutChat) {
             Chat::ChatServerOptions chatOptions;
-            chatOptions.host = host;
-            chatOptions.port = chatPort;
-            chatOptions.dataDir = dataDir;
+            chatOptions.bindAddress = host;
+            chatOptions.port = static_cast<std::uint16_t>(chatPort);
+            if (!dataDir.empty()) {
+                chatOptions.databasePath = (std::filesystem::path(dataDir) / "chat.db").string();
+            }
             chat = std::make_unique<Chat::ChatServer>(chatOptions, *directory);
             int port = chat->Start();
+            if (port == 0) {
+                std::cerr << "expo-services: the chat backend could not start (see the log)" << std::endl;
+                if (exhibition) {
+                    exhibition->Stop();
+                }
+                return 1;
+            }
             std::cout << "chat http://" << ShownHost(host) << ":" << port << std::endl;
         }
         // ------------------------------------------------------------------------------------------
