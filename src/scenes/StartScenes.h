@@ -1,5 +1,10 @@
 // The scenes from launch to the version gate: the first scene (splash and the
 // process-wide holders) and "App Version Check Scene".
+//
+// Start-up, before loading kSplashScene: AllUrls::Initialise(config), the data folder
+// set, an HTTP transport installed and polled by the engine (AddIoSource), the device
+// told the installed version, and the realtime service installed and polled (scene
+// switchers listen to the service that is current when they become active).
 #pragma once
 
 #include <string>
