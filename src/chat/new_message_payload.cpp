@@ -1,0 +1,28 @@
+#include "chat/new_message_payload.h"
+
+#include "chat/chat_wire.h"
+
+namespace Json = Expo::Platform::Json;
+
+Expo::Platform::Result<NewMessagePayload::Payload> NewMessagePayload::Payload::createPayloadFromJson(
+    std::string_view jsonStr) {
+    Payload payload;
+    if (auto read = Json::FromJson(jsonStr, payload); !read) {
+        return Expo::Platform::Failure{read.Error()};
+    }
+    return payload;
+}
+
+NewMessagePayload NewMessagePayload::FromFrame(std::string_view frameText) {
+    NewMessagePayload record;
+    const Json::Document frame = Json::Document::Parse(frameText);
+    Expo::Chat::ReadEventHeader(frame.Root(), record);
+    if (const Json::Value* payload = frame.Root().Find("payload");
+        payload != nullptr && payload->IsObject()) {
+        Payload message;
+        if (Json::FromValue(*payload, message)) {
+            record.payload = std::move(message);
+        }
+    }
+    return record;
+}
