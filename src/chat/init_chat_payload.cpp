@@ -14,10 +14,13 @@ Expo::Platform::Result<InitChatPayload::Payload> InitChatPayload::Payload::creat
 }
 
 InitChatPayload InitChatPayload::FromFrame(std::string_view frameText) {
+    return FromParsedFrame(Json::Document::Parse(frameText).Root());
+}
+
+InitChatPayload InitChatPayload::FromParsedFrame(const Json::Value& frame) {
     InitChatPayload record;
-    const Json::Document frame = Json::Document::Parse(frameText);
-    Expo::Chat::ReadEventHeader(frame.Root(), record);
-    if (const Json::Value* payload = frame.Root().Find("payload")) {
+    Expo::Chat::ReadEventHeader(frame, record);
+    if (const Json::Value* payload = frame.Find("payload")) {
         // The backend sends the record as JSON text; an embedded object is taken as well.
         Payload participants;
         const bool read = payload->IsObject()

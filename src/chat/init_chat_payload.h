@@ -27,5 +27,7 @@ struct InitChatPayload {
 
     // Builds the event from a frame's text: missing keys leave empty fields; never fails.
     static InitChatPayload FromFrame(std::string_view frameText);
+    static InitChatPayload FromParsedFrame(
+        const Expo::Platform::Json::Value& frame);  // The same from a parsed frame.
 };
 EXPO_RECORD(InitChatPayload::Payload, participants)

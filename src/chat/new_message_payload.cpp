@@ -14,11 +14,13 @@ Expo::Platform::Result<NewMessagePayload::Payload> NewMessagePayload::Payload::c
 }
 
 NewMessagePayload NewMessagePayload::FromFrame(std::string_view frameText) {
+    return FromParsedFrame(Json::Document::Parse(frameText).Root());
+}
+
+NewMessagePayload NewMessagePayload::FromParsedFrame(const Json::Value& frame) {
     NewMessagePayload record;
-    const Json::Document frame = Json::Document::Parse(frameText);
-    Expo::Chat::ReadEventHeader(frame.Root(), record);
-    if (const Json::Value* payload = frame.Root().Find("payload");
-        payload != nullptr && payload->IsObject()) {
+    Expo::Chat::ReadEventHeader(frame, record);
+    if (const Json::Value* payload = frame.Find("payload"); payload != nullptr && payload->IsObject()) {
         Payload message;
         if (Json::FromValue(*payload, message)) {
             record.payload = std::move(message);

@@ -31,5 +31,7 @@ struct NewMessagePayload {
 
     // Builds the event from a frame's text: missing keys leave empty fields; never fails.
     static NewMessagePayload FromFrame(std::string_view frameText);
+    static NewMessagePayload FromParsedFrame(
+        const Expo::Platform::Json::Value& frame);  // The same from a parsed frame.
 };
 EXPO_RECORD(NewMessagePayload::Payload, id, sender, type, message, createdAt)

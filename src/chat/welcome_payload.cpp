@@ -5,10 +5,13 @@
 namespace Json = Expo::Platform::Json;
 
 WelcomePayload WelcomePayload::FromFrame(std::string_view frameText) {
+    return FromParsedFrame(Json::Document::Parse(frameText).Root());
+}
+
+WelcomePayload WelcomePayload::FromParsedFrame(const Json::Value& frame) {
     WelcomePayload record;
-    const Json::Document frame = Json::Document::Parse(frameText);
-    Expo::Chat::ReadEventHeader(frame.Root(), record);
-    if (const Json::Value* payload = frame.Root().Find("payload")) {
+    Expo::Chat::ReadEventHeader(frame, record);
+    if (const Json::Value* payload = frame.Find("payload")) {
         record.payload = Expo::Chat::TextValue(*payload);
     }
     return record;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/json.h"
+
 struct WelcomePayload {
     std::string _event;  // the frame's "event"
     std::string chatWindowId;
@@ -13,4 +15,6 @@ struct WelcomePayload {
 
     // Builds the event from a frame's text: missing keys leave empty fields; never fails.
     static WelcomePayload FromFrame(std::string_view frameText);
+    static WelcomePayload FromParsedFrame(
+        const Expo::Platform::Json::Value& frame);  // The same from a parsed frame.
 };
