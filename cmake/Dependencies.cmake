@@ -20,6 +20,10 @@ find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(expo_thirdparty_headers INTERFACE)
 target_include_directories(expo_thirdparty_headers SYSTEM INTERFACE
   ${HTTPLIB_INCLUDE_DIR} ${CLI11_INCLUDE_DIR} ${STB_INCLUDE_DIR})
+# Debian ships httplib compiled (libcpp-httplib) with TLS and compression on; users
+# must link it and see the same CPPHTTPLIB_* defines, or its types differ in layout.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(expo_thirdparty_headers INTERFACE PkgConfig::HTTPLIB)
 
 if(EXPO_BUILD_TESTS)
   find_package(GTest REQUIRED)

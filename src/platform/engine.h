@@ -11,6 +11,10 @@
 //   engine/scene.h      Scene, SceneManager, AsyncOperation
 //   engine/runtime.h    Engine, the frame order, I/O sources, the main-thread queue
 //
+// Raising an event snapshots its listeners; delayed calls and tasks hold a weak
+// owner and do nothing once it is gone; a task's end state is explicit; tasks are
+// resumed by the loop only, never from inside a wait.
+//
 // Naming: read-only properties keep the lowercase names client code expects
 // (gameObject(), deltaTime(), isDone()); operations are PascalCase.
 #pragma once

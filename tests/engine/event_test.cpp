@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/engine/event.h"
+#include "platform/log.h"
 
 using namespace Expo::Platform;
 
@@ -123,4 +125,16 @@ TEST(Event, ClearDetachesScopedAndPermanentListeners) {
     e.Raise(1);
     EXPECT_EQ(sum, 11);
     EXPECT_EQ(e.ListenerCount(), 0u);
+}
+
+TEST(Event, ThrowingListenerIsLoggedAndTheOthersStillRun) {
+    Log::SetConsoleLevel("off");
+    LogCapture log;
+    Event<> e;
+    int calls = 0;
+    Subscription a = e.Subscribe([] { throw std::runtime_error("listener broke"); });
+    Subscription b = e.Subscribe([&] { ++calls; });
+    e.Raise();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(log.Contains("listener broke"));
 }

@@ -226,7 +226,7 @@ TEST(EngineDestroy, SingleComponentAndNeverAwokenComponent) {
     EXPECT_EQ(Only(j, "a:"), (Journal{"a:Start", "a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"}));
     EXPECT_EQ(Only(j, "never:"), Journal{});  // Never awoken: no OnDestroy.
     EXPECT_EQ(go.GetComponent<Recorder>(), &b);
-    EXPECT_EQ(go.components().size(), 1u);
+    EXPECT_EQ(go.GetAllComponents().size(), 1u);
 }
 
 TEST(EngineDestroy, DestroyImmediateRunsCallbacksNow) {

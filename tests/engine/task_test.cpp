@@ -276,3 +276,102 @@ TEST(EngineTasks, ResumptionPhaseIsAfterUpdate) {
     engine.RunFrame(0.01);
     EXPECT_EQ(j, (Journal{"r:Start", "r:Update", "frame 1", "r:LateUpdate"}));
 }
+
+namespace {
+
+Task InnerWait(Host& h, int& alive) {
+    Token token(alive);
+    co_await Seconds(0.05);
+    h.journal.push_back("inner resumed");
+}
+
+Task OuterWait(Host& h, int& alive) {
+    Token token(alive);
+    co_await InnerWait(h, alive);
+    h.journal.push_back("outer continued");
+}
+
+}  // namespace
+
+TEST(EngineTasks, OwnerDeathInsideANestedTaskRunsNoContinuation) {
+    Journal j;
+    Engine engine;
+    int alive = 0;
+    GameObject& go = GameObject::Create("h");
+    Host& h = go.AddComponent<Host>(j);
+    h.StartCoroutine(OuterWait(h, alive));
+    EXPECT_EQ(alive, 2);
+    Destroy(go);
+    engine.RunFrame(0.01);
+    EXPECT_EQ(alive, 0);  // Both frames destroyed.
+    engine.Advance(0.2);
+    EXPECT_TRUE(j.empty());
+}
+
+namespace {
+
+enum class StopAction { StopSelf, StopAll, DestroyOwnerNow, DeactivateOwner };
+
+struct StopCase {
+    const char* name;
+    StopAction action;
+};
+
+class SelfStopper : public Component {
+public:
+    SelfStopper(Journal& j, StopAction a, int& alive) : journal(j), action(a), m_alive(alive) {}
+    Journal& journal;
+    StopAction action;
+    Coroutine self;
+
+    Task Run() {
+        Token token(m_alive);
+        co_await NextFrame();
+        switch (action) {
+            case StopAction::StopSelf:
+                StopCoroutine(self);
+                break;
+            case StopAction::StopAll:
+                StopAllCoroutines();
+                break;
+            case StopAction::DestroyOwnerNow:
+                DestroyImmediate(gameObject());
+                break;
+            case StopAction::DeactivateOwner:
+                gameObject().SetActive(false);
+                break;
+        }
+        journal.push_back("runs on to its next wait");
+        co_await NextFrame();
+        journal.push_back("resumed after stop");
+    }
+
+private:
+    int& m_alive;
+};
+
+class StopFromInside : public ::testing::TestWithParam<StopCase> {};
+
+}  // namespace
+
+TEST_P(StopFromInside, TaskEndsAtItsNextWait) {
+    Journal j;
+    Engine engine;
+    int alive = 0;
+    SelfStopper& s = GameObject::Create("s").AddComponent<SelfStopper>(j, GetParam().action, alive);
+    s.self = s.StartCoroutine(s.Run());
+    Coroutine handle = s.self;
+    for (int i = 0; i < 5; ++i) {
+        engine.RunFrame(0.01);
+    }
+    EXPECT_EQ(j, (Journal{"runs on to its next wait"}));
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(handle.state(), TaskState::Stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, StopFromInside,
+                         ::testing::Values(StopCase{"StopSelf", StopAction::StopSelf},
+                                           StopCase{"StopAll", StopAction::StopAll},
+                                           StopCase{"DestroyOwnerNow", StopAction::DestroyOwnerNow},
+                                           StopCase{"DeactivateOwner", StopAction::DeactivateOwner}),
+                         [](const auto& info) { return std::string(info.param.name); });

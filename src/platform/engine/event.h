@@ -4,15 +4,20 @@
 // Raising copies the listener list first, so a listener may unsubscribe itself
 // or others, subscribe new ones, or even destroy the event while it is being
 // raised: removed listeners that were not yet called are skipped, added ones
-// are first called by the next raise.
+// are first called by the next raise. A listener that throws is logged and the
+// others still run: failures never cross from one component into another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/log.h"
 
 namespace Expo::Platform {
 
@@ -99,11 +104,19 @@ public:
         std::shared_ptr<State> state = m_state;
         std::vector<std::shared_ptr<Entry>> snapshot = state->entries;
         for (const auto& entry : snapshot) {
-            if (!entry->removed) {
+            if (entry->removed) {
+                continue;
+            }
+            try {
                 entry->fn(args...);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Exception in an event listener: ") + e.what());
+            } catch (...) {
+                Log::Error("Exception in an event listener");
             }
         }
-    }  // Calls each attached listener in subscription order; nothing happens without listeners.
+    }  // Calls each attached listener in subscription order; a throwing listener is logged, the rest still
+       // run.
 
 private:
     struct Entry {

@@ -132,7 +132,7 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;  // Same, all of them.
     template <class T>
     T* GetComponentInParent() const;  // On this object or the nearest parent that has one.
-    const std::vector<std::shared_ptr<Component>>& components() const { return m_components; }  // In order.
+    std::vector<Component*> GetAllComponents() const { return GetComponents<Component>(); }  // In order.
 
     bool IsDestroyPending() const {
         return m_destroyPending;

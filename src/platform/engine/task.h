@@ -16,6 +16,8 @@
 // - Destroying the owner, deactivating its game object, StopCoroutine and
 //   StopAllCoroutines destroy the coroutine frame without resuming it: code after the
 //   pending co_await never runs. Disabling the component does not stop its tasks.
+//   Stopping a task from inside itself (directly, or by destroying or deactivating its
+//   owner) takes effect at its next wait.
 // - An exception escaping a task is logged and ends that task (state Failed); inside a
 //   nested task it is rethrown at the parent's co_await first.
 // - Only the awaitables below may be awaited (plus nested Tasks).

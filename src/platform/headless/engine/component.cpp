@@ -153,7 +153,7 @@ void Engine::Impl::RunTimers() {
             next->due = time;
             next->notBeforeFrame = frameCount + 1;
         }
-        detail::Guarded("Invoke", next->ownerPtr->name(), next->fn);
+        detail::Guarded("Invoke", *next->ownerPtr, next->fn);
     }
     inTimerPhase = false;
 }

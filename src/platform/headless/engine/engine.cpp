@@ -222,7 +222,7 @@ void ForEachAwoken(Engine::Impl& m, bool activeOnly, const char* what, F&& fn) {
         if (activeOnly && !c->gameObject().activeInHierarchy()) {
             continue;
         }
-        detail::Guarded(what, c->name(), [&] { fn(*c); });
+        detail::Guarded(what, *c, [&] { fn(*c); });
     }
 }
 
@@ -341,7 +341,7 @@ void Engine::RunFrame(double deltaSeconds) {
             continue;
         }
         CA::Started(*c) = true;
-        detail::Guarded("Start", c->name(), [c] { CA::Start(*c); });
+        detail::Guarded("Start", *c, [c] { CA::Start(*c); });
     }
     m.startQueue.clear();
 
@@ -363,7 +363,7 @@ void Engine::RunFrame(double deltaSeconds) {
             for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
                 Component* c = m.registry[i];
                 if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
-                    detail::Guarded("FixedUpdate", c->name(), [c] { CA::FixedUpdate(*c); });
+                    detail::Guarded("FixedUpdate", *c, [c] { CA::FixedUpdate(*c); });
                 }
             }
             detail::Guarded("fixed-step system", "engine", [&] { m.fixedSystems.Raise(step); });
@@ -382,7 +382,7 @@ void Engine::RunFrame(double deltaSeconds) {
         for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
             Component* c = m.registry[i];
             if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
-                detail::Guarded("Update", c->name(), [c] { CA::Update(*c); });
+                detail::Guarded("Update", *c, [c] { CA::Update(*c); });
             }
         }
     }
@@ -398,7 +398,7 @@ void Engine::RunFrame(double deltaSeconds) {
         for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
             Component* c = m.registry[i];
             if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
-                detail::Guarded("LateUpdate", c->name(), [c] { CA::LateUpdate(*c); });
+                detail::Guarded("LateUpdate", *c, [c] { CA::LateUpdate(*c); });
             }
         }
     }

@@ -137,6 +137,16 @@ void Guarded(const char* what, const std::string& objectName, F&& fn) {
     }
 }
 
+// Same for a component's callback; the name is looked up only when something was thrown.
+template <class F>
+void Guarded(const char* what, const Component& component, F&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        LogCallbackException(what, component.name(), std::current_exception());
+    }
+}
+
 }  // namespace detail
 
 struct Engine::Impl {

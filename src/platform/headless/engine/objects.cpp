@@ -83,7 +83,7 @@ void Engine::Impl::AwakeAndEnable(Component& c) {
     }
     if (!CA::Awoken(c)) {
         CA::Awoken(c) = true;
-        detail::Guarded("Awake", c.name(), [&] { CA::Awake(c); });
+        detail::Guarded("Awake", c, [&] { CA::Awake(c); });
     }
     if (CA::Enabled(c) && !CA::Live(c) && c.gameObject().activeInHierarchy() && !c.IsDestroyed() &&
         !CA::Destroying(c)) {
@@ -97,12 +97,12 @@ void Engine::Impl::Enable(Component& c) {
         CA::StartQueued(c) = true;
         startQueue.emplace_back(c);
     }
-    detail::Guarded("OnEnable", c.name(), [&] { CA::OnEnable(c); });
+    detail::Guarded("OnEnable", c, [&] { CA::OnEnable(c); });
 }
 
 void Engine::Impl::Disable(Component& c) {
     CA::Live(c) = false;
-    detail::Guarded("OnDisable", c.name(), [&] { CA::OnDisable(c); });
+    detail::Guarded("OnDisable", c, [&] { CA::OnDisable(c); });
 }
 
 void Engine::Impl::RefreshActive(GameObject& g) {
@@ -237,7 +237,7 @@ void Engine::Impl::DestroyObjectNow(GameObject& g, bool keepMemoryUntilFrameEnd)
         if (GameObject* o = ref.get()) {
             for (const auto& c : Snapshot(*o)) {
                 if (!c->IsDestroyed() && CA::Awoken(*c)) {
-                    detail::Guarded("OnDestroy", c->name(), [&] { CA::OnDestroy(*c); });
+                    detail::Guarded("OnDestroy", *c, [&] { CA::OnDestroy(*c); });
                 }
             }
         }
@@ -273,7 +273,7 @@ void Engine::Impl::DestroyComponentNow(Component& c, bool keepMemoryUntilFrameEn
     }
     StopTasksOf(c);
     if (CA::Awoken(c)) {
-        detail::Guarded("OnDestroy", c.name(), [&] { CA::OnDestroy(c); });
+        detail::Guarded("OnDestroy", c, [&] { CA::OnDestroy(c); });
     }
     StopTasksOf(c);
     CancelTimers(c, nullptr);
