@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "chat/all_messages_dao.h"
-#include "chat/all_participants_dao.h"
-#include "chat/chat_init_dao.h"
-#include "chat/chat_wire.h"
-#include "chat/init_chat_payload.h"
-#include "chat/new_message_payload.h"
-#include "chat/outgoing_payload.h"
-#include "chat/participant_dao.h"
-#include "chat/welcome_payload.h"
+#include "chat/AllMessagesDao.h"
+#include "chat/AllParticipantsDao.h"
+#include "chat/ChatInitDao.h"
+#include "chat/ChatWire.h"
+#include "chat/InitChatPayload.h"
+#include "chat/NewMessagePayload.h"
+#include "chat/OutgoingPayload.h"
+#include "chat/ParticipantDao.h"
+#include "chat/WelcomePayload.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "chat/participant_dao.h"
+#include "chat/ParticipantDao.h"
 
-#include "chat/chat_wire.h"
+#include "chat/ChatWire.h"
 
 Expo::Platform::Result<ParticipantDao> ParticipantDao::createPayloadFromJson(std::string_view jsonStr) {
     return Expo::Chat::ReadDao<ParticipantDao>(jsonStr);

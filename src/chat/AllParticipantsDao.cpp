@@ -1,6 +1,6 @@
-#include "chat/all_participants_dao.h"
+#include "chat/AllParticipantsDao.h"
 
-#include "chat/chat_wire.h"
+#include "chat/ChatWire.h"
 
 Expo::Platform::Result<AllParticipantsDao> AllParticipantsDao::createPayloadFromJson(
     std::string_view jsonStr) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/new_message_payload.h"
+#include "chat/NewMessagePayload.h"
 #include "platform/result.h"
 
 struct AllMessagesDao {

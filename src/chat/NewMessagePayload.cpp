@@ -1,6 +1,6 @@
-#include "chat/new_message_payload.h"
+#include "chat/NewMessagePayload.h"
 
-#include "chat/chat_wire.h"
+#include "chat/ChatWire.h"
 
 namespace Json = Expo::Platform::Json;
 

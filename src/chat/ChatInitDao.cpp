@@ -1,6 +1,6 @@
-#include "chat/chat_init_dao.h"
+#include "chat/ChatInitDao.h"
 
-#include "chat/chat_wire.h"
+#include "chat/ChatWire.h"
 
 Expo::Platform::Result<ChatInitDao> ChatInitDao::createPayloadFromJson(std::string_view jsonStr) {
     return Expo::Chat::ReadDao<ChatInitDao>(jsonStr);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/participant.h"
+#include "chat/Participant.h"
 #include "platform/result.h"
 
 struct AllParticipantsDao {

@@ -1,4 +1,4 @@
-#include "chat/participant.h"
+#include "chat/Participant.h"
 
 Expo::Platform::Result<Participant> Participant::createPayloadFromJson(std::string_view jsonStr) {
     Participant participant;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "chat/participant.h"
+#include "chat/Participant.h"
 #include "platform/result.h"
 
 struct ParticipantDao {

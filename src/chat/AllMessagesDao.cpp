@@ -1,6 +1,6 @@
-#include "chat/all_messages_dao.h"
+#include "chat/AllMessagesDao.h"
 
-#include "chat/chat_wire.h"
+#include "chat/ChatWire.h"
 
 Expo::Platform::Result<AllMessagesDao> AllMessagesDao::createPayloadFromJson(std::string_view jsonStr) {
     return Expo::Chat::ReadDao<AllMessagesDao>(jsonStr);

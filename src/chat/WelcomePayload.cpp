@@ -1,6 +1,6 @@
-#include "chat/welcome_payload.h"
+#include "chat/WelcomePayload.h"
 
-#include "chat/chat_wire.h"
+#include "chat/ChatWire.h"
 
 namespace Json = Expo::Platform::Json;
 

@@ -1,6 +1,6 @@
-#include "chat/init_chat_payload.h"
+#include "chat/InitChatPayload.h"
 
-#include "chat/chat_wire.h"
+#include "chat/ChatWire.h"
 
 namespace Json = Expo::Platform::Json;
 

@@ -1,4 +1,4 @@
-#include "chat/chat_wire.h"
+#include "chat/ChatWire.h"
 
 #include <charconv>
 #include <limits>

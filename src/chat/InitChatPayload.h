@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/participant.h"
+#include "chat/Participant.h"
 #include "platform/json.h"
 #include "platform/result.h"
 
