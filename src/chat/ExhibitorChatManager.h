@@ -23,7 +23,6 @@
 
 namespace Expo::Platform {
 struct Config;
-struct HttpRequest;
 struct HttpResponse;
 }  // namespace Expo::Platform
 
