@@ -66,6 +66,7 @@ void ConcertDayItem::FillConcerts() {
         if (item == nullptr) {
             break;
         }
+        item->gameObject().SetName(events[i].title);
         item->toggleGroup = hub->convertEventParentToggleGroup;
         item->concertEvent = events[i];
         item->activate = i == 0;  // only the first concert of the whole answer

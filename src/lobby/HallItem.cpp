@@ -58,6 +58,7 @@ void HallItem::FillSeminars() {
         }
         any = true;
         if (auto* item = AddItem<SeminarItemScript>(hub->webinarTemplate, hub->webinarParent.get())) {
+            item->gameObject().SetName(e.title);
             item->seminarEvent = e;
         }
     }

@@ -73,6 +73,7 @@ void LiveEventItem::OnToggle(bool isOn) {
         if (item == nullptr) {
             return;
         }
+        item->gameObject().SetName(liveDigitalEvent.speakers[i].name);
         item->speaker = liveDigitalEvent.speakers[i];
         item->toggleGroup = group;
         item->activate = i == 0;

@@ -30,6 +30,7 @@ void LoadConcertInfo::InstantiateConcertDays() {
         if (item == nullptr) {
             return;
         }
+        item->gameObject().SetName(data.eventDays[i].title);
         item->toggleGroup = toggleGroup;
         item->events = data.events;
         item->eventDay = data.eventDays[i];

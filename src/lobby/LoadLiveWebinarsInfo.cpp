@@ -39,6 +39,7 @@ void LoadLiveWebinarsInfo::InstantiateLiveEvents() {
         if (item == nullptr) {
             return;
         }
+        item->gameObject().SetName(events[i].title);
         item->liveDigitalEvent = events[i];
         item->toggleGroup = toggleGroup;
         item->activate = i == 0;

@@ -30,6 +30,7 @@ void LoadSpecialEventInfo::InstantiateEvents() {
         if (item == nullptr) {
             return;
         }
+        item->gameObject().SetName(data.events[i].title);
         item->digitalEvent = data.events[i];
         item->eventDays = data.eventDays;
         item->toggleGroup = toggleGroup;

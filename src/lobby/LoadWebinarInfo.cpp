@@ -30,6 +30,7 @@ void LoadWebinarInfo::InstantiateDays() {
         if (item == nullptr) {
             return;
         }
+        item->gameObject().SetName(day.title);
         item->eventRooms = data.eventRooms;
         item->hallTemplate = hallTemplate;
         item->eventDay = day;

@@ -48,9 +48,14 @@ void SearchInstantiation::AssignedList() {
             m_entries.emplace_back();
             continue;
         }
-        item->gameObject().SetName(exibitorList[i]);
+        GameObject& entry = item->gameObject();
+        entry.SetName(exibitorList[i]);
         item->exhibitorData = allExhibitors[i];
-        m_entries.emplace_back(&item->gameObject());
+        UI::CanvasGroup* group = entry.GetComponent<UI::CanvasGroup>();
+        if (group == nullptr) {
+            group = &entry.AddComponent<UI::CanvasGroup>();
+        }
+        m_entries.push_back({Ref<GameObject>(entry), Ref<UI::CanvasGroup>(group)});
     }
 }
 
@@ -77,9 +82,19 @@ std::vector<std::uint32_t> SearchInstantiation::MatchingEntries(const std::strin
 }
 
 void SearchInstantiation::SetShown(std::uint32_t index, bool shown) {
-    if (GameObject* entry = m_entries[index].get()) {
-        entry->SetActive(shown);
+    if (UI::CanvasGroup* group = m_entries[index].group.get()) {
+        group->alpha = shown ? 1.f : 0.f;
+        group->interactable = shown;
+        group->blocksRaycasts = shown;
     }
+}
+
+bool SearchInstantiation::IsShown(std::uint32_t position) const {
+    if (position >= m_entries.size()) {
+        return false;
+    }
+    const UI::CanvasGroup* group = m_entries[position].group.get();
+    return m_entries[position].object && group != nullptr && group->alpha > 0.f;
 }
 
 void SearchInstantiation::OnSearchKeyChanged(const std::string& newValue) {

@@ -4,7 +4,11 @@
 // Every build inserts the lower-cased names into the prefix tree (which keeps the
 // names of earlier builds too). A keystroke asks the tree for the matching
 // insertions of the current build and only touches the entries whose visibility
-// changes, so a selective query costs its matches, not the whole directory.
+// changes, so a selective query costs its matches, not the whole directory. An
+// entry is hidden through its opacity group (transparent, no taps, left out of
+// the visible UI) rather than deactivated: that is a few stores per entry, where
+// deactivating runs every component's lifecycle and would make the first
+// keystrokes over a large exhibition take tens of milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +45,14 @@ protected:
 private:
     void SetShown(std::uint32_t index, bool shown);
 
-    std::vector<Expo::Platform::Ref<Expo::Platform::GameObject>> m_entries;
+public:
+    bool IsShown(std::uint32_t position) const;  // The entry at this position is shown.
+
+    struct Entry {
+        Expo::Platform::Ref<Expo::Platform::GameObject> object;
+        Expo::Platform::Ref<Expo::Platform::UI::CanvasGroup> group;
+    };
+    std::vector<Entry> m_entries;
     std::uint32_t m_firstWord = 0;       // the tree's index of this build's first name
     std::vector<std::uint32_t> m_shown;  // positions shown now, ascending; all of them after a build
     bool m_allShown = true;

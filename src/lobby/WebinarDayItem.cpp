@@ -24,6 +24,7 @@ void WebinarDayItem::Start() {
         if (hall == nullptr) {
             break;
         }
+        hall->gameObject().SetName(room.title);
         hall->toggleGroup = toggleGroup;
         hall->hallData = room;
         hall->daySlug = eventDay.slug;
