@@ -1,0 +1,42 @@
+#include "account/CountryCodeManager.h"
+
+#include "account/CountryCode.h"
+#include "account/GetCountryCode.h"
+#include "account/GetJwtToken.h"
+#include "account/IfAlive.h"
+#include "account/JwtTokenData.h"
+#include "app/BackendRequest.h"
+#include "platform/log.h"
+
+namespace Zelvo::Project::Scripts::Menu_Scene {
+
+using namespace Expo::Platform;
+using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
+using Zelvo::Project::Scripts::Auth_Scene::IfAlive;
+
+void CountryCodeManager::Start() {
+    _getCountryCode = GetComponent<GetCountryCode>();
+    _countryCode = GetComponent<CountryCode>();
+    JwtTokenData* holder = JwtTokenData::Instance.get();
+    auto* request = holder ? holder->_getJwtToken.get() : nullptr;
+    if (request == nullptr) {
+        Log::Warning("Failed to get JWT Token");
+        return;
+    }
+    request->GetToken(IfAlive(*this, [this] { GotJwtToken(); }),
+                      IfAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
+}
+
+void CountryCodeManager::GotJwtToken() {
+    if (GetCountryCode* request = _getCountryCode.get()) {
+        request->GetCountryCodesFromAPI(
+            [this] {
+                if (_countryCode) {
+                    _countryCode->InstantiateCountryItems();
+                }
+            },
+            [] {});
+    }
+}
+
+}  // namespace Zelvo::Project::Scripts::Menu_Scene
