@@ -3,7 +3,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/AnimationController.h"
 #include "platform/log.h"
+#include "platform/world3d/animator.h"
 
 #ifndef EXPO_DATA_DIR
 #define EXPO_DATA_DIR "data"
@@ -60,6 +62,9 @@ void Fill(GameObject& root, const char* category, const VariantNames& names, Var
 CharacterCustomizer& Build(GameObject* parent, std::string name, const AvatarVariants& v) {
     GameObject& root = GameObject::Create(std::move(name), parent);
     CharacterCustomizer& c = root.AddComponent<CharacterCustomizer>();
+    Expo::Platform::Animator& animator = root.AddComponent<Expo::Platform::Animator>();
+    animator.AddParameter("walk", Expo::Platform::AnimatorParameterType::Bool);
+    root.AddComponent<Core::AnimationController>().characterAnimator = &animator;
     Fill(root, "Shirts", v.shirts, c.shirts);
     Fill(root, "Pants", v.pants, c.pants);
     Fill(root, "Hairs", v.hairs, c.hairs);

@@ -49,7 +49,8 @@ AvatarVariants VariantsFor(AvatarGender gender);
 
 // Builds a model under parent: a root named `name` carrying a CharacterCustomizer, one
 // child per category ("Shirts", "Hairs", ...) holding one object per variant, named after
-// it. Variant 0 of every list is shown, the others are hidden.
+// it. Variant 0 of every list is shown, the others are hidden. The root also carries an
+// Animator with the "walk" flag and the AnimationController that sets it.
 CharacterCustomizer& Build(Expo::Platform::GameObject* parent, std::string name,
                            const AvatarVariants& variants);
 

@@ -1,12 +1,12 @@
 #include "avatar/ButtonManagerCustomization.h"
 
+#include "app/AnimationController.h"
 #include "app/SwitchScene.h"
 #include "avatar/CameraViewManager.h"
 #include "avatar/CharacterSetupManager.h"
 #include "avatar/ReferenceManagerCustomization.h"
 #include "avatar/StoreAvatarInfoLocal.h"
 #include "platform/log.h"
-#include "platform/world3d/animator.h"
 
 namespace Zelvo::Project::Scripts::Character_Customization_Scene {
 
@@ -86,8 +86,8 @@ void ButtonManagerCustomization::ToggleAnimationButton(bool walk) {
     if (setup == nullptr || !setup->selectedAvatar) {
         return;
     }
-    if (auto* animator = setup->selectedAvatar->GetComponentInChildren<Animator>(true)) {
-        animator->SetBool("walk", walk);
+    if (auto* controller = setup->selectedAvatar->GetComponent<Core::AnimationController>()) {
+        controller->Walk(walk);
     }
 }
 

@@ -1,11 +1,11 @@
 #include "avatar/CharacterSetupManager.h"
 
+#include "app/AnimationController.h"
 #include "avatar/CharacterCustomizer.h"
 #include "avatar/CharacterInfoHolder.h"
 #include "avatar/CustomizerOptionsManager.h"
 #include "avatar/ReferenceManagerCustomization.h"
 #include "platform/log.h"
-#include "platform/world3d/animator.h"
 
 namespace Zelvo::Project::Scripts::Character_Customization_Scene {
 
@@ -19,8 +19,8 @@ CharacterCustomizer* CustomizerOf(const Ref<GameObject>& model) {
 
 void Walk(const Ref<GameObject>& model, bool walk) {
     if (model) {
-        if (auto* animator = model->GetComponentInChildren<Animator>(true)) {
-            animator->SetBool("walk", walk);
+        if (auto* controller = model->GetComponent<Core::AnimationController>()) {
+            controller->Walk(walk);
         }
     }
 }
