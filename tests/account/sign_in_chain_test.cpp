@@ -178,3 +178,18 @@ TEST_P(SignInChainTest, EndsAsTheBackendDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, SignInChainTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+
+TEST_F(Fixture, OkOnTheInvalidCodePopupEmptiesTheCode) {
+    backend.validate = FakeBackend::Mode::Refuse;
+    ASSERT_TRUE(LoadScene("Auth Scene"));
+    Settle(0.5);
+    PressSignIn(*this);
+    Type("OtpInput", "123456");
+    ASSERT_TRUE(Tap("SubmitOtpButton"));
+    Settle();
+    ASSERT_EQ(PopupTitle(), "Failed!");
+    EXPECT_EQ(Find<Expo::Platform::UI::InputField>("OtpInput")->text(), "123456");
+    PressPopupOk();
+    EXPECT_EQ(Find<Expo::Platform::UI::InputField>("OtpInput")->text(), "");
+    EXPECT_TRUE(PanelVisible("OtpPanel"));
+}
