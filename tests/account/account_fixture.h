@@ -86,6 +86,7 @@ struct FakeBackend {
     Mode registerOtp = Mode::Accept;
     Mode registerValidate = Mode::Accept;
     Mode registerSubmit = Mode::Accept;
+    Mode updateCharacterData = Mode::Accept;
     bool profileAcceptsRefreshed = true;  // a refreshed token is accepted by the profile
     std::vector<std::string> validTokens = {"user-valid"};
     int refreshes = 0;
@@ -188,6 +189,9 @@ struct FakeBackend {
                           "Invalid age");
         }
         if (path == "/api/account/updateCharacterData") {
+            if (updateCharacterData != Mode::Accept || !Accepted(r)) {
+                return Expo::Platform::HttpResponse::FromStatus(500, "");
+            }
             return Ok(Envelope(800200, "Updated"));
         }
         return Expo::Platform::HttpResponse::FromStatus(404, "");
