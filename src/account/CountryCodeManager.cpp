@@ -3,7 +3,6 @@
 #include "account/CountryCode.h"
 #include "account/GetCountryCode.h"
 #include "account/GetJwtToken.h"
-#include "account/IfAlive.h"
 #include "account/JwtTokenData.h"
 #include "app/BackendRequest.h"
 #include "platform/log.h"
@@ -12,7 +11,7 @@ namespace Zelvo::Project::Scripts::Menu_Scene {
 
 using namespace Expo::Platform;
 using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
-using Zelvo::Project::Scripts::Auth_Scene::IfAlive;
+using Zelvo::Project::Scripts::Core::WhileAlive;
 
 void CountryCodeManager::Start() {
     _getCountryCode = GetComponent<GetCountryCode>();
@@ -23,8 +22,8 @@ void CountryCodeManager::Start() {
         Log::Warning("Failed to get JWT Token");
         return;
     }
-    request->GetToken(IfAlive(*this, [this] { GotJwtToken(); }),
-                      IfAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
+    request->GetToken(WhileAlive(*this, [this] { GotJwtToken(); }),
+                      WhileAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
 }
 
 void CountryCodeManager::GotJwtToken() {

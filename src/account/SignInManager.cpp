@@ -3,7 +3,6 @@
 #include "account/ClearAllInputFields.h"
 #include "account/GetJwtToken.h"
 #include "account/GetUserInfo.h"
-#include "account/IfAlive.h"
 #include "account/JwtTokenData.h"
 #include "account/Login.h"
 #include "account/LoginOtpValidate.h"
@@ -16,10 +15,7 @@
 #include "app/SwitchScene.h"
 #include "app/UniversalLoadingCircleController.h"
 #include "app/UserInfo.h"
-#if __has_include("chat/ExhibitorChatManager.h")
 #include "chat/ExhibitorChatManager.h"
-#define EXPO_HAS_EXHIBITOR_CHAT 1
-#endif
 #include "platform/log.h"
 
 namespace Zelvo::Project::Scripts::Auth_Scene::SignIn {
@@ -27,9 +23,7 @@ namespace Zelvo::Project::Scripts::Auth_Scene::SignIn {
 using namespace Expo::Platform;
 using namespace Zelvo::Project::Scripts::Core;
 using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
-#ifdef EXPO_HAS_EXHIBITOR_CHAT
 using ExhibitorChat = Zelvo::Project::WebSocket::Scripts::Connection::ChatManager;
-#endif
 
 namespace {
 
@@ -118,14 +112,12 @@ void SignInManager::UserInfoFound() {
         m_uiManager->HideSignInPanel();
     }
     m_refreshesInChain = 0;
-#ifdef EXPO_HAS_EXHIBITOR_CHAT
     const UserInfo* user = UserInfo::Instance.get();
     if (ExhibitorChat* chat = ExhibitorChat::Instance(); chat != nullptr && user != nullptr) {
         chat->InitChat(user->loginInfo.authToken);
     } else {
         Log::Warning("No exhibitor chat service to sign in to");
     }
-#endif
     if (m_switchScene) {
         m_switchScene->SwitchToScene("Character Customization Scene");
     } else {
@@ -169,7 +161,8 @@ void SignInManager::FailedToGetRefreshToken() {
         return;
     }
     // The token holder outlives this scene: its callbacks must not reach a destroyed manager.
-    request->GetToken(IfAlive(*this, [this] { FoundJwtToken(); }), IfAlive(*this, [this] { OnFail(); }));
+    request->GetToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
+                      WhileAlive(*this, [this] { OnFail(); }));
 }
 
 void SignInManager::FoundJwtToken() {
@@ -226,7 +219,7 @@ void SignInManager::LoginSuccessful() {
 void SignInManager::LoginOtpValidationFail() {
     ShowLoading(false);
     PopupScript::ShowPopup("Basic Popup", "Failed!", "OTP Invalid or Expired. Please try again.",
-                           IfAlive(*this, [this] { ShowAuthPanel(); }));
+                           WhileAlive(*this, [this] { ShowAuthPanel(); }));
 }
 
 void SignInManager::ShowAuthPanel() {

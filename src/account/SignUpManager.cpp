@@ -2,7 +2,6 @@
 
 #include "account/ClearAllInputFields.h"
 #include "account/GetJwtToken.h"
-#include "account/IfAlive.h"
 #include "account/JwtTokenData.h"
 #include "account/LoginOtpValidate.h"
 #include "account/ReferenceManagerAuthScene.h"
@@ -112,7 +111,8 @@ void SignUpManager::OnClickSignUp() {
         return;
     }
     // The token holder outlives this scene: its callbacks must not reach a destroyed manager.
-    request->GetToken(IfAlive(*this, [this] { FoundJwtToken(); }), IfAlive(*this, [this] { OnFail(); }));
+    request->GetToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
+                      WhileAlive(*this, [this] { OnFail(); }));
 }
 
 void SignUpManager::FoundJwtToken() {
@@ -164,7 +164,7 @@ void SignUpManager::OtpValidationSuccess() {
 }
 
 void SignUpManager::OtpValidationFailed() {
-    Popup("Failed!", "OTP Invalid or Expired. Please try again.", IfAlive(*this, [] {
+    Popup("Failed!", "OTP Invalid or Expired. Please try again.", WhileAlive(*this, [] {
               if (ReferenceManagerAuthScene* hub = Hub(); hub != nullptr && hub->otpIf) {
                   hub->otpIf->SetText("");
               }

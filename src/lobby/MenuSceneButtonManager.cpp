@@ -5,18 +5,13 @@
 #include "app/SceneSearch.h"
 #include "app/SwitchScene.h"
 #include "app/UserInfo.h"
-#if __has_include("chat/ExhibitorChatManager.h")
 #include "chat/ExhibitorChatManager.h"
-#define EXPO_HAS_EXHIBITOR_CHAT 1
-#endif
 #include "platform/log.h"
 
 namespace Zelvo::Project::Scripts::Menu_Scene {
 
 using namespace Expo::Platform;
-#ifdef EXPO_HAS_EXHIBITOR_CHAT
 using ExhibitorChat = Zelvo::Project::WebSocket::Scripts::Connection::ChatManager;
-#endif
 
 void MenuSceneButtonManager::Awake() {
     mSecurityManager.emplace();
@@ -32,11 +27,9 @@ void MenuSceneButtonManager::OnLogoutButtonClicked() {
         user->loginInfo.authToken.clear();
         user->loginInfo.autoLogin = false;
     }
-#ifdef EXPO_HAS_EXHIBITOR_CHAT
     if (ExhibitorChat* chat = ExhibitorChat::Instance()) {
         chat->CloseChat();
     }
-#endif
     StartCoroutine(StoreLoginInfoInLocal(1));
 }
 

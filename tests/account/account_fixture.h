@@ -20,11 +20,14 @@
 #include "app/AppManager.h"
 #include "app/PopupScript.h"
 #include "app/UserInfo.h"
+#include "chat/ExhibitorChatManager.h"
+#include "chat/WebSocketConnectionManager.h"
 #include "platform/config.h"
 #include "platform/crypto.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/scripted_http.h"
+#include "platform/headless/scripted_websocket.h"
 #include "platform/http.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -134,6 +137,9 @@ struct FakeBackend {
     }
 
     Expo::Platform::HttpResponse Answer(const Expo::Platform::HttpRequest& r) {
+        if (r.url.rfind(kBase, 0) != 0) {
+            return Expo::Platform::HttpResponse::FromStatus(404, "");  // the chat backend is not played here
+        }
         const std::string path = r.url.substr(kBase.size());
         if (path == "/api/token") {
             return ByMode(token, R"({"access_token":"svc-1","expires_in":3600})", "Rejected");
@@ -225,6 +231,9 @@ public:
         config.tokenUserName = "app-user";
         config.tokenPassword = "app-secret";
         config.flagServiceBaseUrl = "http://flags.test";
+        config.chatHost = "chat.test";
+        config.chatRestBaseUrl = "http://chat.test";
+        config.chatSocketUrl = "ws://chat.test/ws?authToken=";
         Zelvo::Project::Scripts::Core::AllUrls::Initialise(config);
         device.ForceReachability(true);
         m_io = engine.AddIoSource([t = http] { t->Poll(); }, [t = http] { return t->Busy(); });
@@ -239,6 +248,10 @@ public:
             [this](const Expo::Platform::HttpRequest& r) { return backend.Answer(r); },
             Expo::Platform::ScriptedHttpTransport::Times::Always);
         Expo::Scenes::CreateProcessHolders(config);
+        if (auto* socket =
+                Zelvo::Project::WebSocket::Scripts::Connection::WebSocketConnectionManager::Instance()) {
+            socket->socketFactory = sockets.Factory();
+        }
         Expo::Scenes::RegisterAuthScene(config);
         Expo::Scenes::RegisterCharacterCustomizationScene(config);
         Expo::Platform::SceneManager::Register("Menu Scene", [](Expo::Platform::Scene) {});
@@ -363,6 +376,7 @@ public:
     Expo::Platform::Device device;
     Expo::Platform::SettingsStore settings{"account_test_settings.json"};
     Expo::Platform::Services::Scoped m_services;
+    Expo::Platform::ScriptedWebSocketPool sockets;  // outlives the chat socket's owner
     Expo::Platform::Engine engine;
     std::shared_ptr<Expo::Platform::ScriptedHttpTransport> http =
         std::make_shared<Expo::Platform::ScriptedHttpTransport>();

@@ -123,7 +123,10 @@ TEST_F(SessionFixture, LobbyLogoutForgetsTheSession) {
     ASSERT_TRUE(LoadScene("Menu Scene"));
     auto* lobby = FindObjectOfType<MenuSceneButtonManager>();
     ASSERT_NE(lobby, nullptr);
+    auto* chat = Zelvo::Project::WebSocket::Scripts::Connection::ChatManager::Instance();
+    ASSERT_EQ(chat->token, "user-otp");
     lobby->OnLogoutButtonClicked();
+    EXPECT_EQ(chat->token, "");                           // the exhibitor chat is closed
     EXPECT_EQ(Json::ToJson(User().loginInfo), kCleared);  // memory at once
     EXPECT_NE(SessionFileText(), kCleared);               // the file a second later
     Settle(1.5);
@@ -142,6 +145,7 @@ TEST_F(SessionFixture, CustomizationLogoutKeepsTheTokenButStopsAutomaticSignIn) 
     ASSERT_TRUE(Tap("LogoutButton"));
     EXPECT_FALSE(User().loginInfo.autoLogin);
     EXPECT_EQ(User().loginInfo.authToken, "user-otp");
+    EXPECT_EQ(Zelvo::Project::WebSocket::Scripts::Connection::ChatManager::Instance()->token, "user-otp");
     EXPECT_EQ(SessionFileText(),
               R"({"userName":"01711000000","password":"","autoLogin":false,"authToken":"user-otp"})");
     ASSERT_TRUE(RunUntil([this] { return ActiveScene() == "Auth Scene"; }, 30));

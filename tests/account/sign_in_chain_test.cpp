@@ -193,3 +193,15 @@ TEST_F(Fixture, OkOnTheInvalidCodePopupEmptiesTheCode) {
     EXPECT_EQ(Find<Expo::Platform::UI::InputField>("OtpInput")->text(), "");
     EXPECT_TRUE(PanelVisible("OtpPanel"));
 }
+
+TEST_F(Fixture, SuccessfulProfileSignsInToTheExhibitorChatWithTheUsersToken) {
+    WriteSessionFile(Session("user-valid"));
+    ASSERT_TRUE(LoadScene("Auth Scene"));
+    Settle(2.0);
+    ASSERT_EQ(ActiveScene(), "Character Customization Scene");
+    auto* chat = Zelvo::Project::WebSocket::Scripts::Connection::ChatManager::Instance();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->token, "user-valid");
+    ASSERT_NE(sockets.Last(), nullptr);
+    EXPECT_EQ(sockets.Last()->Url(), "ws://chat.test/ws?authToken=user-valid");
+}
