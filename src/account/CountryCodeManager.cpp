@@ -2,7 +2,6 @@
 
 #include "account/CountryCode.h"
 #include "account/GetCountryCode.h"
-#include "account/GetJwtToken.h"
 #include "account/JwtTokenData.h"
 #include "app/BackendRequest.h"
 #include "platform/log.h"
@@ -16,14 +15,11 @@ using Zelvo::Project::Scripts::Core::WhileAlive;
 void CountryCodeManager::Start() {
     _getCountryCode = GetComponent<GetCountryCode>();
     _countryCode = GetComponent<CountryCode>();
-    JwtTokenData* holder = JwtTokenData::Instance.get();
-    auto* request = holder ? holder->_getJwtToken.get() : nullptr;
-    if (request == nullptr) {
-        Log::Warning("Failed to get JWT Token");
-        return;
-    }
-    request->GetToken(WhileAlive(*this, [this] { GotJwtToken(); }),
-                      WhileAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
+    // The token holder keeps one pair of callbacks: fetching a token here while the
+    // visitor's first tap fetches one too would leave one of the two waiting forever.
+    // The version gate fetched a token moments ago, so the list uses that one.
+    JwtTokenData::ReuseOrFetch(WhileAlive(*this, [this] { GotJwtToken(); }),
+                               WhileAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
 }
 
 void CountryCodeManager::GotJwtToken() {

@@ -1,5 +1,5 @@
-// Fills the country list when "Auth Scene" starts: a fresh service token, then the
-// list. Failures show nothing; the selector keeps its default.
+// Fills the country list when "Auth Scene" starts: the service token (the one held,
+// else a fresh one), then the list. Failures show nothing; the selector keeps its default.
 #pragma once
 
 #include "platform/engine.h"

@@ -73,7 +73,7 @@ void SignInManager::FindCollaborators() {
     }
 }
 
-void SignInManager::Start() {
+void SignInManager::Awake() {
     m_references = ReferenceManagerAuthScene::Instance;
     FindCollaborators();
     if (ReferenceManagerAuthScene* hub = m_references.get(); hub != nullptr && hub->signInButton) {

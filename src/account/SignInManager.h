@@ -49,7 +49,9 @@ public:
     std::int32_t refreshesInChain() const { return m_refreshesInChain; }
 
 protected:
-    void Start() override;
+    // Wired when woken rather than at the first frame, so a tap right after the scene
+    // loads is not lost.
+    void Awake() override;
 
 private:
     void CheckUserInfo();  // The profile request, within the current chain.

@@ -76,7 +76,7 @@ void SignUpManager::FindCollaborators() {
     }
 }
 
-void SignUpManager::Start() {
+void SignUpManager::Awake() {
     FindCollaborators();
     ReferenceManagerAuthScene* hub = Hub();
     if (hub == nullptr) {

@@ -43,7 +43,9 @@ public:
     void OnClickResendOtpClicked();
 
 protected:
-    void Start() override;
+    // Wired when woken rather than at the first frame, so a tap right after the scene
+    // loads is not lost.
+    void Awake() override;
 
 private:
     void FoundJwtToken();

@@ -119,9 +119,12 @@ void BuildAuthScene(const std::string& flagServiceBaseUrl) {
     GameObject& phoneRow = UI::CreateUIObject("PhoneRow", &signIn);
     GameObject& selectorObject = UI::CreateUIObject("CountrySelector", &phoneRow);
     UI::Button& countryButton = UI::AddButton(selectorObject, "CountryButton", "");
-    Menu::CountryCode& country = selectorObject.AddComponent<Menu::CountryCode>();
-    selectorObject.AddComponent<Menu::GetCountryCode>();
-    selectorObject.AddComponent<Menu::CountryCodeManager>();
+    // The selector's logic lives on an object that is always active: the list loads and
+    // the default dialling code is set even while the e-mail input is shown.
+    GameObject& countryService = GameObject::Create("CountryService");
+    Menu::CountryCode& country = countryService.AddComponent<Menu::CountryCode>();
+    countryService.AddComponent<Menu::GetCountryCode>();
+    countryService.AddComponent<Menu::CountryCodeManager>();
     country.flagServiceBaseUrl = flagServiceBaseUrl;
     country.flag = &UI::AddImage(countryButton.gameObject(), "SelectedFlag");
     country.selectedCountryCode = &UI::AddText(countryButton.gameObject(), "SelectedCountryCode", "BD");

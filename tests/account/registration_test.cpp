@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "account/AuthSceneButtonManager.h"
+#include "account/CountryCode.h"
+#include "account/JwtTokenData.h"
 #include "account/ReferenceManagerAuthScene.h"
 #include "account/SignUpManager.h"
 #include "account/UiManagerAuthScene.h"
@@ -213,4 +215,25 @@ TEST_F(RegistrationFixture, GenderTogglesSetTheGenderOnlyWhenSwitchedOn) {
         (buttons->*c.select)(c.isOn);
         EXPECT_EQ(hub.gender, c.gender);
     }
+}
+
+// The country list and a tap right as the scene opens share the one token request.
+TEST_F(Fixture, SignUpTappedAsTheSceneOpensStillReachesTheCodeAndTheCountryList) {
+    backend.countries = {R"({"code":"BD","name":"Bangladesh","dial_code":"+880"})"};
+    // The version gate has fetched a token before this scene.
+    Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance->jwtTokenResponse.data.access_token =
+        "svc-0";
+    ASSERT_TRUE(LoadScene("Auth Scene"));  // no frame has started the scene's components yet
+    ASSERT_TRUE(Tap("RegisterTab"));
+    ASSERT_TRUE(TapToggle("EmailToggle"));
+    Type("EmailInput", "quick@expo.test");
+    ASSERT_TRUE(Tap("SignUpButton"));
+    Settle();
+    EXPECT_TRUE(PanelVisible("OtpPanel"));
+    EXPECT_EQ(CountPath("/api/auth/register/otp"), 1);
+    EXPECT_EQ(CountPath("/api/countries"), 1);
+    auto* selector = Expo::Platform::FindObjectOfType<Zelvo::Project::Scripts::Menu_Scene::CountryCode>();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->itemParent->childCount(), 1u);
+    EXPECT_FALSE(PanelVisible("LoadingCircle"));
 }
