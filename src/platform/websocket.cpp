@@ -1,0 +1,329 @@
+#include "platform/websocket.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+namespace Expo::Platform {
+
+namespace {
+
+struct OpenEvent {};
+struct ErrorEvent {
+    std::string text;
+};
+struct CloseEvent {
+    int code;
+    std::string reason;
+};
+struct MessageEvent {
+    std::string text;
+};
+using QueuedEvent = std::variant<OpenEvent, ErrorEvent, CloseEvent, MessageEvent>;
+
+template <class Fn>
+struct Listener {
+    WebSocket::ListenerId id;
+    std::shared_ptr<Fn> fn;
+};
+
+bool IsAsciiAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (Lower(text[i]) != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Shared with DispatchMessageQueue's stack frame so that a listener may destroy the client.
+struct WebSocket::Core {
+    std::atomic<WebSocketState> state{WebSocketState::Idle};
+    std::atomic<bool> destroyed{false};
+
+    mutable std::mutex queueMutex;
+    std::vector<QueuedEvent> queue;
+
+    // Main-loop only.
+    ListenerId nextId = 1;
+    std::vector<Listener<OpenListener>> open;
+    std::vector<Listener<ErrorListener>> error;
+    std::vector<Listener<CloseListener>> close;
+    std::vector<Listener<MessageListener>> message;
+
+    void Push(QueuedEvent event) {
+        std::lock_guard lock(queueMutex);
+        queue.push_back(std::move(event));
+    }
+
+    template <class Fn>
+    static bool StillListed(const std::vector<Listener<Fn>>& list, ListenerId id) {
+        return std::any_of(list.begin(), list.end(), [id](const auto& l) { return l.id == id; });
+    }
+
+    // Snapshot first: listeners added while raising wait for the next event, removed ones are skipped.
+    template <class Fn, class... Args>
+    void Raise(std::vector<Listener<Fn>> Core::*member, const Args&... args) {
+        const std::vector<Listener<Fn>> snapshot = this->*member;
+        for (const auto& listener : snapshot) {
+            if (destroyed.load() || !StillListed(this->*member, listener.id)) {
+                continue;
+            }
+            (*listener.fn)(args...);
+        }
+    }
+};
+
+WebSocket::WebSocket() : m_core(std::make_shared<Core>()) {}
+
+WebSocket::~WebSocket() {
+    m_core->destroyed.store(true);
+}
+
+WebSocketState WebSocket::State() const {
+    return m_core->state.load();
+}
+
+void WebSocket::SetState(WebSocketState state) {
+    m_core->state.store(state);
+}
+
+bool WebSocket::ExchangeState(WebSocketState expected, WebSocketState desired) {
+    return m_core->state.compare_exchange_strong(expected, desired);
+}
+
+void WebSocket::QueueOpen() {
+    m_core->Push(OpenEvent{});
+}
+void WebSocket::QueueError(std::string text) {
+    m_core->Push(ErrorEvent{std::move(text)});
+}
+void WebSocket::QueueClose(int code, std::string reason) {
+    m_core->Push(CloseEvent{code, std::move(reason)});
+}
+void WebSocket::QueueMessage(std::string text) {
+    m_core->Push(MessageEvent{std::move(text)});
+}
+
+WebSocket::ListenerId WebSocket::AddOpenListener(OpenListener listener) {
+    const ListenerId id = m_core->nextId++;
+    m_core->open.push_back({id, std::make_shared<OpenListener>(std::move(listener))});
+    return id;
+}
+
+WebSocket::ListenerId WebSocket::AddErrorListener(ErrorListener listener) {
+    const ListenerId id = m_core->nextId++;
+    m_core->error.push_back({id, std::make_shared<ErrorListener>(std::move(listener))});
+    return id;
+}
+
+WebSocket::ListenerId WebSocket::AddCloseListener(CloseListener listener) {
+    const ListenerId id = m_core->nextId++;
+    m_core->close.push_back({id, std::make_shared<CloseListener>(std::move(listener))});
+    return id;
+}
+
+WebSocket::ListenerId WebSocket::AddMessageListener(MessageListener listener) {
+    const ListenerId id = m_core->nextId++;
+    m_core->message.push_back({id, std::make_shared<MessageListener>(std::move(listener))});
+    return id;
+}
+
+void WebSocket::RemoveListener(ListenerId id) {
+    auto drop = [id](auto& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& l) { return l.id == id; }),
+                   list.end());
+    };
+    drop(m_core->open);
+    drop(m_core->error);
+    drop(m_core->close);
+    drop(m_core->message);
+}
+
+std::size_t WebSocket::QueuedCount() const {
+    std::lock_guard lock(m_core->queueMutex);
+    return m_core->queue.size();
+}
+
+std::size_t WebSocket::DispatchMessageQueue() {
+    // NOTE: a listener may destroy this object; from here on only `core` is touched.
+    const std::shared_ptr<Core> core = m_core;
+    std::vector<QueuedEvent> events;
+    {
+        std::lock_guard lock(core->queueMutex);
+        events.swap(core->queue);
+    }
+    std::size_t raised = 0;
+    for (const QueuedEvent& event : events) {
+        if (core->destroyed.load()) {
+            break;
+        }
+        ++raised;
+        if (std::holds_alternative<OpenEvent>(event)) {
+            core->Raise(&Core::open);
+        } else if (const auto* e = std::get_if<ErrorEvent>(&event)) {
+            core->Raise(&Core::error, e->text);
+        } else if (const auto* c = std::get_if<CloseEvent>(&event)) {
+            core->Raise(&Core::close, c->code, c->reason);
+        } else if (const auto* m = std::get_if<MessageEvent>(&event)) {
+            core->Raise(&Core::message, m->text);
+        }
+    }
+    return raised;
+}
+
+std::string_view WebSocketStateName(WebSocketState state) {
+    switch (state) {
+        case WebSocketState::Idle:
+            return "Idle";
+        case WebSocketState::Connecting:
+            return "Connecting";
+        case WebSocketState::Open:
+            return "Open";
+        case WebSocketState::Closing:
+            return "Closing";
+        case WebSocketState::Closed:
+            return "Closed";
+    }
+    return "Unknown";
+}
+
+std::string_view WebSocketCloseCodeName(int code) {
+    switch (code) {
+        case 1000:
+            return "Normal";
+        case 1001:
+            return "Away";
+        case 1002:
+            return "ProtocolError";
+        case 1003:
+            return "UnsupportedData";
+        case 1005:
+            return "NoStatus";
+        case 1006:
+            return "Abnormal";
+        case 1007:
+            return "InvalidData";
+        case 1008:
+            return "PolicyViolation";
+        case 1009:
+            return "TooBig";
+        case 1010:
+            return "MandatoryExtension";
+        case 1011:
+            return "ServerError";
+        case 1015:
+            return "TlsHandshakeFailure";
+        default:
+            return "Undefined";
+    }
+}
+
+std::string WebSocketUrl::HostHeader() const {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    std::string out = ipv6 ? "[" + host + "]" : host;
+    if (port != (secure ? 443 : 80)) {
+        out += ":" + std::to_string(port);
+    }
+    return out;
+}
+
+std::string WebSocketUrl::Redacted() const {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    std::string out = secure ? "wss://" : "ws://";
+    out += ipv6 ? "[" + host + "]" : host;
+    out += ":" + std::to_string(port);
+    out += target.substr(0, target.find_first_of("?#"));
+    return out;
+}
+
+std::optional<WebSocketUrl> ParseWebSocketUrl(std::string_view url) {
+    WebSocketUrl out;
+    if (StartsWithNoCase(url, "wss://")) {
+        out.secure = true;
+        url.remove_prefix(6);
+    } else if (StartsWithNoCase(url, "ws://")) {
+        url.remove_prefix(5);
+    } else {
+        return std::nullopt;
+    }
+    const std::size_t authorityEnd = url.find_first_of("/?#");
+    std::string_view authority = url.substr(0, authorityEnd);
+    std::string_view rest = authorityEnd == std::string_view::npos ? "" : url.substr(authorityEnd);
+    if (authority.find('@') != std::string_view::npos) {
+        return std::nullopt;  // credentials in the URL are not supported
+    }
+    std::string_view portText;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        out.host = std::string(authority.substr(1, close - 1));
+        std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':') {
+                return std::nullopt;
+            }
+            portText = after.substr(1);
+            if (portText.empty()) {
+                return std::nullopt;
+            }
+        }
+    } else {
+        const std::size_t colon = authority.find(':');
+        out.host = std::string(authority.substr(0, colon));
+        if (colon != std::string_view::npos) {
+            portText = authority.substr(colon + 1);
+            if (portText.empty()) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (out.host.empty()) {
+        return std::nullopt;
+    }
+    for (char c : out.host) {
+        const bool ok =
+            IsAsciiAlpha(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':' || c == '_';
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    out.port = out.secure ? 443 : 80;
+    if (!portText.empty()) {
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
+        if (ec != std::errc() || end != portText.data() + portText.size() || value == 0 || value > 65535) {
+            return std::nullopt;
+        }
+        out.port = static_cast<std::uint16_t>(value);
+    }
+    rest = rest.substr(0, rest.find('#'));
+    if (rest.empty()) {
+        out.target = "/";
+    } else if (rest.front() == '?') {
+        out.target = "/" + std::string(rest);
+    } else {
+        out.target = std::string(rest);
+    }
+    return out;
+}
+
+}  // namespace Expo::Platform

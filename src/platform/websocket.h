@@ -1,0 +1,97 @@
+// WebSocket client: one connection per object. The transport works in the
+// background; everything it reports (open, error, close, message) waits in a
+// queue until the owner calls DispatchMessageQueue() on its main loop, so
+// listeners run on the owner's thread only, in arrival order.
+//
+// Every connection that was started ends with exactly one close notification
+// (an error, when there is one, comes right before it), unless the object is
+// destroyed first: a destroyed client raises nothing.
+//
+// NOTE: the URL's query carries the user's token; implementations never log it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Expo::Platform {
+
+// Idle: before Connect. Closed: after the close notification was queued.
+enum class WebSocketState { Idle, Connecting, Open, Closing, Closed };
+
+std::string_view WebSocketStateName(WebSocketState state);  // "Idle", "Connecting", "Open", ...
+
+// Close codes as names ("Normal", "Away", "Abnormal", ...); "Undefined" for a code with no name.
+std::string_view WebSocketCloseCodeName(int code);
+
+inline constexpr int kWebSocketCloseNormal = 1000;    // Orderly close.
+inline constexpr int kWebSocketCloseAbnormal = 1006;  // Connection lost or never established.
+
+// A ws:// or wss:// address taken apart.
+struct WebSocketUrl {
+    bool secure = false;
+    std::string host;  // without brackets for an IPv6 literal
+    std::uint16_t port = 0;
+    std::string target;  // path and query, at least "/"
+
+    std::string HostHeader() const;  // host, with ":port" when it is not the scheme's default
+    std::string Redacted() const;    // scheme://host:port/path, without the query (safe to log)
+};
+
+std::optional<WebSocketUrl> ParseWebSocketUrl(std::string_view url);  // Empty for anything but ws/wss.
+
+class WebSocket {
+public:
+    using ListenerId = std::uint64_t;
+    using OpenListener = std::function<void()>;
+    using ErrorListener = std::function<void(const std::string& text)>;
+    using CloseListener = std::function<void(int code, const std::string& reason)>;
+    using MessageListener = std::function<void(const std::string& text)>;
+
+    WebSocket();
+    virtual ~WebSocket();
+    WebSocket(const WebSocket&) = delete;
+    WebSocket& operator=(const WebSocket&) = delete;
+
+    // Starts connecting and returns at once; false (nothing queued) for a bad URL or a second call.
+    virtual bool Connect(const std::string& url) = 0;
+    // Sends one text frame when the transport is open; otherwise false, nothing sent and nothing kept.
+    virtual bool Send(const std::string& text) = 0;
+    // Starts an orderly close; before open it abandons the attempt (close 1006, no error). Idempotent.
+    virtual void Close(int code = kWebSocketCloseNormal, const std::string& reason = "") = 0;
+
+    WebSocketState State() const;  // The transport's state now (may run ahead of the notifications).
+
+    ListenerId AddOpenListener(OpenListener listener);        // Called on dispatch of the open event.
+    ListenerId AddErrorListener(ErrorListener listener);      // Called with the error text.
+    ListenerId AddCloseListener(CloseListener listener);      // Called with the close code and reason.
+    ListenerId AddMessageListener(MessageListener listener);  // Called with each received frame's text.
+    void RemoveListener(ListenerId id);  // Safe from inside a listener; an unknown id is ignored.
+
+    // Raises every queued notification in arrival order on the calling thread; returns how many.
+    // A listener may remove listeners or destroy this object; dispatch then stops cleanly.
+    std::size_t DispatchMessageQueue();
+    std::size_t QueuedCount() const;  // Notifications waiting for dispatch (thread-safe).
+
+protected:
+    // For implementations, callable from any thread.
+    void SetState(WebSocketState state);
+    bool ExchangeState(WebSocketState expected, WebSocketState desired);  // true when it was `expected`
+    void QueueOpen();
+    void QueueError(std::string text);
+    void QueueClose(int code, std::string reason);
+    void QueueMessage(std::string text);
+
+private:
+    struct Core;
+    std::shared_ptr<Core> m_core;
+};
+
+// Makes a new, idle client; lets owners create sockets without naming the implementation.
+using WebSocketFactory = std::function<std::unique_ptr<WebSocket>()>;
+
+}  // namespace Expo::Platform
