@@ -17,12 +17,14 @@ find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
 find_path(TWEENY_INCLUDE_DIR tweeny/tweeny.h tweeny.h PATH_SUFFIXES tweeny)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 
+# Debian's cpp-httplib is split into a header and a shared library built with OpenSSL, zlib
+# and Brotli support; its users must compile with the same definitions (they change the
+# layout of its classes) and link the library.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
 add_library(expo_thirdparty_headers INTERFACE)
 target_include_directories(expo_thirdparty_headers SYSTEM INTERFACE
   ${HTTPLIB_INCLUDE_DIR} ${CLI11_INCLUDE_DIR} ${STB_INCLUDE_DIR})
-# Debian ships httplib compiled (libcpp-httplib) with TLS and compression on; users
-# must link it and see the same CPPHTTPLIB_* defines, or its types differ in layout.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 target_link_libraries(expo_thirdparty_headers INTERFACE PkgConfig::HTTPLIB)
 
 if(EXPO_BUILD_TESTS)

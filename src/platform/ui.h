@@ -13,6 +13,9 @@
 #pragma once
 
 #include "platform/ui/build.h"
+#include "platform/ui/dump.h"
 #include "platform/ui/elements.h"
+#include "platform/ui/popup.h"
 #include "platform/ui/rect.h"
+#include "platform/ui/scene_loader.h"
 #include "platform/ui/view.h"

@@ -128,7 +128,7 @@ public:
     Event<> onClick;  // Raised by a tap; Clear() removes every listener.
 
     bool Click();                   // Raises onClick when interactable; returns whether it fired.
-    Text* label() const;            // First Text on this object or below it (active ones), or null.
+    Text* label() const;            // First Text on this object or below it (inactive too), or null.
     std::string labelText() const;  // The label's text, or empty.
 
     bool OnPointerClick(const PointerEventData& data) override;
@@ -173,7 +173,7 @@ public:
     ToggleGroup* group() const { return m_group.get(); }  // Its group, or null.
     void SetGroup(ToggleGroup* group);                    // Joins a group (null: leaves it).
     bool Tap();           // What a tap does: flips the value when interactable; false when ignored.
-    Text* label() const;  // First Text on this object or below it, or null.
+    Text* label() const;  // First Text on this object or below it (inactive too), or null.
 
     bool OnPointerClick(const PointerEventData& data) override;
     std::string_view Kind() const override { return "Toggle"; }

@@ -228,7 +228,7 @@ bool Button::OnPointerClick(const PointerEventData&) {
 }
 
 Text* Button::label() const {
-    return gameObject().GetComponentInChildren<Text>();
+    return gameObject().GetComponentInChildren<Text>(true);
 }
 
 std::string Button::labelText() const {
@@ -371,7 +371,7 @@ bool Toggle::OnPointerClick(const PointerEventData&) {
 }
 
 Text* Toggle::label() const {
-    return gameObject().GetComponentInChildren<Text>();
+    return gameObject().GetComponentInChildren<Text>(true);
 }
 
 std::string Toggle::DumpState() const {
