@@ -26,7 +26,7 @@ struct DumpFixture : ::testing::Test {
         AddButton(panel, "LoginButton", "Sign In");
         AddButton(panel, "ResendButton", "Resend").interactable = false;
         AddToggle(panel, "Male", "Male", true);
-        Image& bar = AddImage(panel, "Progress");
+        UI::Image& bar = AddImage(panel, "Progress");
         bar.type = ImageType::Filled;
         bar.SetFillAmount(0.5f);
         AddImage(panel, "Hidden").SetEnabled(false);

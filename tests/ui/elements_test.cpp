@@ -276,3 +276,66 @@ TEST_F(UIFixture, LayoutChildPlacementFromTheTopLeft) {
     EXPECT_FLOAT_EQ(child.LocalMin().x, -540.f + 10.f);
     EXPECT_FLOAT_EQ(child.LocalMax().y, 960.f - 20.f);
 }
+
+// ---- click routing and layout hooks ----
+
+namespace {
+
+// Records the click counts it is sent, as a double-click router would read them.
+class ClickCounter : public Selectable {
+public:
+    std::vector<int> counts;
+    bool OnPointerClick(const PointerEventData& data) override {
+        if (!IsInteractable()) {
+            return false;
+        }
+        counts.push_back(data.clickCount);
+        return true;
+    }
+    std::string_view Kind() const override { return "Router"; }
+};
+
+// Notes each layout step as "<name>:<step>".
+class StepLog : public LayoutGroup {
+public:
+    explicit StepLog(std::vector<std::string>& journal) : m_journal(journal) {}
+    void CalculateLayoutInputHorizontal() override { Note("inH"); }
+    void SetLayoutHorizontal() override { Note("setH"); }
+    void CalculateLayoutInputVertical() override { Note("inV"); }
+    void SetLayoutVertical() override { Note("setV"); }
+
+private:
+    void Note(const char* step) { m_journal.push_back(name() + ":" + step); }
+    std::vector<std::string>& m_journal;
+};
+
+}  // namespace
+
+TEST_F(UIFixture, TapsCarryTheirClickCountToCustomSelectables) {
+    ClickCounter& router = CreateUIObject("Splash", &root).AddComponent<ClickCounter>();
+    EXPECT_TRUE(SendPointerClick(router.gameObject(), {.clickCount = 2}));
+    EXPECT_TRUE(SendPointerClick(router.gameObject(), {.clickCount = 3}));
+    router.interactable = false;
+    EXPECT_FALSE(SendPointerClick(router.gameObject()));
+    EXPECT_EQ(router.counts, (std::vector<int>{2, 3}));
+    EXPECT_FALSE(SendPointerClick(root));  // nothing selectable there
+}
+
+TEST_F(UIFixture, ForcedLayoutSizesInnerGroupsFirstAndPlacesOuterGroupsFirst) {
+    std::vector<std::string> journal;
+    GameObject& outer = CreateUIObject("Outer", &root);
+    GameObject& inner = CreateUIObject("Inner", &outer);
+    outer.AddComponent<StepLog>(journal);
+    inner.AddComponent<StepLog>(journal);
+    // Three children, one inactive: placement sees two, child counts see three.
+    CreateUIObject("A", &inner);
+    CreateUIObject("B", &inner).SetActive(false);
+    CreateUIObject("C", &inner);
+    EXPECT_EQ(inner.GetComponent<StepLog>()->rectChildren().size(), 2u);
+    EXPECT_EQ(inner.childCount(), 3u);
+
+    journal.clear();
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*outer.GetComponent<RectTransform>());
+    EXPECT_EQ(journal, (std::vector<std::string>{"Inner:inH", "Outer:inH", "Outer:setH", "Inner:setH",
+                                                 "Inner:inV", "Outer:inV", "Outer:setV", "Inner:setV"}));
+}

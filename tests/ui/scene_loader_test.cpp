@@ -19,7 +19,7 @@ struct LoaderFixture : ::testing::Test {
     Engine engine;
     Canvas& canvas = CreateCanvas("Canvas");
     SceneLoader& loader = CreateUIObject("Loader", &canvas.gameObject()).AddComponent<SceneLoader>();
-    Image& bar = AddImage(canvas.gameObject(), "Bar");
+    UI::Image& bar = AddImage(canvas.gameObject(), "Bar");
     Text& percent = AddText(canvas.gameObject(), "Percent", "");
     std::vector<std::string> loaded;
 

@@ -101,6 +101,7 @@ public:
     void SetApplicationPause(bool paused);    // Calls OnApplicationPause.
     void Quit();                              // Calls OnApplicationQuit, then makes Run return.
     bool quitRequested() const;               // Quit was called.
+    bool isShuttingDown() const;              // The engine is being destroyed (objects are going away).
 
     Impl& impl() { return *m_impl; }  // Internals, for the engine's own sources.
 

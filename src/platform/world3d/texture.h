@@ -12,6 +12,8 @@
 
 namespace Expo::Platform {
 
+struct Image;  // Decoded picture (platform/image.h).
+
 // Linear RGBA colour with components in 0..1.
 struct Color {
     float r = 0, g = 0, b = 0, a = 1;
@@ -56,6 +58,9 @@ public:
     Texture2D(int width, int height,
               std::vector<std::uint8_t> rgba);  // Takes the pixels; a buffer of the wrong size is
                                                 // resized (cut or padded with transparent black).
+    explicit Texture2D(const Image& image);     // Copies a decoded picture.
+    Image ToImage() const;                      // The pixels as a picture (for encoding and screenshots).
+    void LoadImage(const Image& image);         // Replaces size and pixels with the picture's.
 
     const std::vector<std::uint8_t>& rgba() const { return m_rgba; }  // The pixels.
     std::vector<std::uint8_t>& rgba() { return m_rgba; }              // The pixels, writable.

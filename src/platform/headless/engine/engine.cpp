@@ -250,6 +250,10 @@ bool Engine::quitRequested() const {
     return m_impl->quitRequested;
 }
 
+bool Engine::isShuttingDown() const {
+    return m_impl->shuttingDown;
+}
+
 FrameOutlook Engine::Outlook() const {
     const Impl& m = *m_impl;
     FrameOutlook o;

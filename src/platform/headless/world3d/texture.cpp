@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/image.h"
+
 namespace Expo::Platform {
 
 namespace {
@@ -74,6 +76,19 @@ Texture2D::Texture2D(int width, int height)
 
 Texture2D::Texture2D(int width, int height, std::vector<std::uint8_t> rgba)
     : Texture(width, height), m_rgba(std::move(rgba)) {
+    m_rgba.resize(PixelCount(m_width, m_height) * 4, 0);
+}
+
+Texture2D::Texture2D(const Image& image) : Texture2D(image.width, image.height, image.rgba) {}
+
+Image Texture2D::ToImage() const {
+    return Image{m_width, m_height, m_rgba};
+}
+
+void Texture2D::LoadImage(const Image& image) {
+    m_width = std::max(image.width, 0);
+    m_height = std::max(image.height, 0);
+    m_rgba = image.rgba;
     m_rgba.resize(PixelCount(m_width, m_height) * 4, 0);
 }
 
