@@ -300,7 +300,7 @@ def events():
                 spk = [speaker(speaker_no), speaker(speaker_no + 1)] if t % 3 == 0 else [speaker(speaker_no)]
                 speaker_no += len(spk)
                 add("webinars", topic, f"day-{d}", room_slug, start, end,
-                    f"A session in {room_title} on {topic.lower()}, with questions from the audience.",
+                    f"{topic}: a talk in {room_title}, with questions from the audience.",
                     live=live, recorded=recorded,
                     topics=[topic, "Digital Bangladesh"] if t % 2 == 0 else [topic], speakers=spk)
                 t += 1

@@ -678,24 +678,31 @@ struct ExhibitionApi::Impl {
     }
 
     ApiResponse ProfilePicture(const ApiRequest& req, const Caller& caller) {
+        // The app sends a file part; a part without a file name arrives as a plain field.
+        std::string bytes;
         auto it = std::find_if(req.files.begin(), req.files.end(),
                                [](const ApiRequest::File& f) { return f.name == "profile_picture"; });
-        if (it == req.files.end() || it->content.empty()) {
+        if (it != req.files.end()) {
+            bytes = it->content;
+        } else if (req.contentType.rfind("multipart/form-data", 0) == 0) {
+            bytes = Field(req.form, "profile_picture");
+        }
+        if (bytes.empty()) {
             return Envelope(kInvalid, "profile_picture is required as a file part.");
         }
-        if (it->content.size() > settings.maxUploadBytes) {
+        if (bytes.size() > settings.maxUploadBytes) {
             return Envelope(kInvalid, "profile_picture is too large.");
         }
         std::string type;
-        if (it->content.rfind("\x89PNG\r\n\x1a\n", 0) == 0) {
+        if (bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0) {
             type = "image/png";
-        } else if (it->content.rfind("\xff\xd8\xff", 0) == 0) {
+        } else if (bytes.rfind("\xff\xd8\xff", 0) == 0) {
             type = "image/jpeg";
         } else {
             return Envelope(kInvalid, "profile_picture must be a PNG or JPEG image.");
         }
-        std::string file = state.StorePicture(caller.userId, type, it->content, clock()) +
-                           (type == "image/png" ? ".png" : ".jpg");
+        std::string file =
+            state.StorePicture(caller.userId, type, bytes, clock()) + (type == "image/png" ? ".png" : ".jpg");
         users.SetPicture(caller.userId, file);
         Json d = Json::object();
         d["profile_picture"] = PictureUrl(file);
@@ -1019,6 +1026,7 @@ struct ExhibitionApi::Impl {
         e["body"] = kBodies[static_cast<std::size_t>(f.body)];
         e["drop"] = f.drop;
         e["times"] = f.times;
+        e["hits"] = f.hits;
         return e;
     }
 

@@ -26,7 +26,7 @@ public:
     void Stop();                  // Ends delayed answers, closes the socket and waits for the workers.
     std::string BaseUrl() const;  // "http://127.0.0.1:PORT" (or the configured public base URL).
     int Port() const;             // The bound port; 0 before Start().
-    ChatDirectory Directory();    // The chat backend's view of the users, picture URLs on this server.
+    ChatDirectory Directory();    // The chat backend's view of the users; valid while this server lives.
 
 private:
     struct Impl;

@@ -57,6 +57,7 @@ std::optional<FaultSpec> FaultRegistry::Take(std::string_view method, std::strin
     if (best == m_faults.end()) {
         return std::nullopt;
     }
+    ++best->hits;
     FaultSpec taken = *best;
     if (best->times > 0 && --best->times == 0) {
         m_faults.erase(best);

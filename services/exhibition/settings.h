@@ -20,6 +20,7 @@ struct FaultSpec {
     Body body = Body::Normal;
     bool drop = false;  // close the connection before the body is sent
     int times = -1;     // requests it applies to; -1 until cleared
+    int hits = 0;       // requests it has applied to so far (reported, never read from settings)
 };
 
 // The answer of the app-version endpoint, verbatim.

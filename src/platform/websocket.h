@@ -20,23 +20,21 @@
 
 namespace Expo::Platform {
 
-// Idle: before Connect. Closed: after the close notification was queued.
-enum class WebSocketState { Idle, Connecting, Open, Closing, Closed };
+enum class WebSocketState { Idle, Connecting, Open, Closing, Closed };  // Closed is final.
 
 std::string_view WebSocketStateName(WebSocketState state);  // "Idle", "Connecting", "Open", ...
 
-// Close codes as names ("Normal", "Away", "Abnormal", ...); "Undefined" for a code with no name.
-std::string_view WebSocketCloseCodeName(int code);
+std::string_view WebSocketCloseCodeName(int code);  // "Normal", "Away", "Abnormal", ...; else "Undefined".
 
 inline constexpr int kWebSocketCloseNormal = 1000;    // Orderly close.
 inline constexpr int kWebSocketCloseAbnormal = 1006;  // Connection lost or never established.
 
 // A ws:// or wss:// address taken apart.
 struct WebSocketUrl {
-    bool secure = false;
-    std::string host;  // without brackets for an IPv6 literal
-    std::uint16_t port = 0;
-    std::string target;  // path and query, at least "/"
+    bool secure = false;     // wss://
+    std::string host;        // without brackets for an IPv6 literal
+    std::uint16_t port = 0;  // the scheme's default when the address names none
+    std::string target;      // path and query, at least "/"
 
     std::string HostHeader() const;  // host, with ":port" when it is not the scheme's default
     std::string Redacted() const;    // scheme://host:port/path, without the query (safe to log)
@@ -46,14 +44,14 @@ std::optional<WebSocketUrl> ParseWebSocketUrl(std::string_view url);  // Empty f
 
 class WebSocket {
 public:
-    using ListenerId = std::uint64_t;
-    using OpenListener = std::function<void()>;
-    using ErrorListener = std::function<void(const std::string& text)>;
-    using CloseListener = std::function<void(int code, const std::string& reason)>;
-    using MessageListener = std::function<void(const std::string& text)>;
+    using ListenerId = std::uint64_t;            // Names one listener for RemoveListener.
+    using OpenListener = std::function<void()>;  // The connection is open.
+    using ErrorListener = std::function<void(const std::string& text)>;  // What failed; a close follows.
+    using CloseListener = std::function<void(int code, const std::string& reason)>;  // The connection ended.
+    using MessageListener = std::function<void(const std::string& text)>;            // One received frame.
 
-    WebSocket();
-    virtual ~WebSocket();
+    WebSocket();           // Idle, with no listeners.
+    virtual ~WebSocket();  // Closes the connection and joins its thread; nothing is raised afterwards.
     WebSocket(const WebSocket&) = delete;
     WebSocket& operator=(const WebSocket&) = delete;
 
@@ -72,26 +70,25 @@ public:
     ListenerId AddMessageListener(MessageListener listener);  // Called with each received frame's text.
     void RemoveListener(ListenerId id);  // Safe from inside a listener; an unknown id is ignored.
 
-    // Raises every queued notification in arrival order on the calling thread; returns how many.
     // A listener may remove listeners or destroy this object; dispatch then stops cleanly.
-    std::size_t DispatchMessageQueue();
+    std::size_t
+    DispatchMessageQueue();           // Raises the queued notifications in arrival order; returns how many.
     std::size_t QueuedCount() const;  // Notifications waiting for dispatch (thread-safe).
 
 protected:
     // For implementations, callable from any thread.
-    void SetState(WebSocketState state);
+    void SetState(WebSocketState state);                                  // Sets the transport's state.
     bool ExchangeState(WebSocketState expected, WebSocketState desired);  // true when it was `expected`
-    void QueueOpen();
-    void QueueError(std::string text);
-    void QueueClose(int code, std::string reason);
-    void QueueMessage(std::string text);
+    void QueueOpen();                                                     // Queues the open notification.
+    void QueueError(std::string text);                                    // Queues an error notification.
+    void QueueClose(int code, std::string reason);                        // Queues the close notification.
+    void QueueMessage(std::string text);                                  // Queues one received frame.
 
 private:
     struct Core;
     std::shared_ptr<Core> m_core;
 };
 
-// Makes a new, idle client; lets owners create sockets without naming the implementation.
-using WebSocketFactory = std::function<std::unique_ptr<WebSocket>()>;
+using WebSocketFactory = std::function<std::unique_ptr<WebSocket>()>;  // Makes a new, idle client.
 
 }  // namespace Expo::Platform

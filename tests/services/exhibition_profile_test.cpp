@@ -151,6 +151,25 @@ TEST_F(Profile, AnUploadedPictureIsServedBackByItsUrl) {
     EXPECT_EQ(picture.body, png);
 }
 
+TEST_F(Profile, AJpegInAPartWithoutFileNameIsAcceptedToo) {
+    std::string jpeg = std::string("\xff\xd8\xff\xe0", 4) + "rest of a JPEG";
+    Json up =
+        client
+            ->PostFile("/api/account/profile/update", "profile_picture", "", "image/jpeg", jpeg, Bearer(user))
+            .json();
+    ASSERT_EQ(up["statusCode"], 800200) << up.dump();
+    std::string url = up["data"]["profile_picture"];
+    EXPECT_EQ(url.substr(url.size() - 4), ".jpg");
+    auto picture = client->Get(url.substr(server->BaseUrl().size()));
+    EXPECT_EQ(picture.contentType, "image/jpeg");
+    EXPECT_EQ(picture.body, jpeg);
+    // The same picture under the other extension is not there.
+    EXPECT_EQ(
+        client->Get(url.substr(server->BaseUrl().size(), url.size() - server->BaseUrl().size() - 4) + ".png")
+            .status,
+        404);
+}
+
 TEST_F(Profile, APictureUploadThatIsNoImageIsRefused) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"profile_picture", "plain text, not a picture"},

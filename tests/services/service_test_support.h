@@ -70,14 +70,16 @@ constexpr const char* kAppUser = "test-app";
 constexpr const char* kAppPassword = "test-secret";
 
 class ExhibitionFixture : public ::testing::Test {
+public:
+    // Test defaults: own credentials, short lifetimes.
+    static Expo::Services::Exhibition::ExhibitionSettings TestSettings();
+
 protected:
     FakeClock clock{kStartTime};
     std::unique_ptr<Expo::Services::UserStore> users;
     std::unique_ptr<Expo::Services::Exhibition::ExhibitionServer> server;
     std::unique_ptr<TestClient> client;
 
-    // Test defaults: own credentials, short lifetimes.
-    static Expo::Services::Exhibition::ExhibitionSettings TestSettings();
     void SetUp() override;  // Starts a server with TestSettings().
     void TearDown() override;
     void Restart(

@@ -41,16 +41,16 @@ bool IsIpLiteral(const std::string& host) {
 
 class BeastWebSocket;
 
-// What a session reports to its client; called on the I/O thread only.
-struct SessionSink {
-    virtual ~SessionSink() = default;
+// What a connection reports to its client; called on the I/O thread only.
+struct ConnectionSink {
+    virtual ~ConnectionSink() = default;
     virtual bool Opened() = 0;  // false when the owner gave up meanwhile
     virtual void Received(std::string text) = 0;
     virtual void Finished(std::string error, int code, std::string reason) = 0;
 };
 
-struct SessionBase {
-    virtual ~SessionBase() = default;
+struct ConnectionBase {
+    virtual ~ConnectionBase() = default;
     virtual void Start() = 0;
     virtual void Write(std::string text) = 0;
     virtual void RequestClose(int code, std::string reason) = 0;
@@ -58,13 +58,13 @@ struct SessionBase {
 };
 
 template <class Stream>
-class Session final : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
+class Connection final : public ConnectionBase, public std::enable_shared_from_this<Connection<Stream>> {
 public:
     static constexpr bool kSecure = std::is_same_v<Stream, SecureStream>;
 
     template <class... StreamArgs>
-    Session(SessionSink& sink, const BeastWebSocketOptions& options, WebSocketUrl url, asio::io_context& io,
-            StreamArgs&&... streamArgs)
+    Connection(ConnectionSink& sink, const BeastWebSocketOptions& options, WebSocketUrl url,
+               asio::io_context& io, StreamArgs&&... streamArgs)
         : m_sink(sink),
           m_options(options),
           m_url(std::move(url)),
@@ -185,8 +185,8 @@ private:
     // it running and keep the I/O thread alive until it expired.
     void Upgrade() {
         m_ws.set_option(
-            websocket::stream_base::decorator([agent = m_options.userAgent](websocket::request_type& req) {
-                req.set(http::field::user_agent, agent);
+            websocket::stream_base::decorator([product = m_options.userAgent](websocket::request_type& req) {
+                req.set(http::field::user_agent, product);
             }));
         m_ws.async_handshake(m_response, m_url.HostHeader(), m_url.target,
                              [self = this->shared_from_this()](beast::error_code e) { self->OnUpgrade(e); });
@@ -304,7 +304,7 @@ private:
     // completion before open, when the stream has no operation pending.
     void StopDeadline() { beast::get_lowest_layer(m_ws).expires_never(); }
 
-    SessionSink& m_sink;
+    ConnectionSink& m_sink;
     const BeastWebSocketOptions& m_options;
     const WebSocketUrl m_url;
     tcp::resolver m_resolver;
@@ -318,13 +318,13 @@ private:
     bool m_done = false;
 };
 
-class BeastWebSocket final : public WebSocket, private SessionSink {
+class BeastWebSocket final : public WebSocket, private ConnectionSink {
 public:
     explicit BeastWebSocket(BeastWebSocketOptions options) : m_options(std::move(options)) {}
 
     ~BeastWebSocket() override {
         if (m_thread.joinable()) {
-            asio::post(m_io, [session = m_session] { session->Shutdown(); });
+            asio::post(m_io, [connection = m_connection] { connection->Shutdown(); });
             m_thread.join();
             // Frames posted after the connection ended are dropped here, not at the I/O context's end.
             m_io.restart();
@@ -351,12 +351,13 @@ public:
                 QueueClose(kWebSocketCloseAbnormal, "");
                 return true;
             }
-            m_session =
-                std::make_shared<Session<SecureStream>>(Sink(), m_options, std::move(*parsed), m_io, *m_tls);
+            m_connection = std::make_shared<Connection<SecureStream>>(Sink(), m_options, std::move(*parsed),
+                                                                      m_io, *m_tls);
         } else {
-            m_session = std::make_shared<Session<PlainStream>>(Sink(), m_options, std::move(*parsed), m_io);
+            m_connection =
+                std::make_shared<Connection<PlainStream>>(Sink(), m_options, std::move(*parsed), m_io);
         }
-        asio::post(m_io, [session = m_session] { session->Start(); });
+        asio::post(m_io, [connection = m_connection] { connection->Start(); });
         m_thread = std::thread([this] { Run(); });
         return true;
     }
@@ -365,19 +366,20 @@ public:
         if (State() != WebSocketState::Open) {
             return false;
         }
-        asio::post(m_io, [session = m_session, text] { session->Write(text); });
+        asio::post(m_io, [connection = m_connection, text] { connection->Write(text); });
         return true;
     }
 
     void Close(int code, const std::string& reason) override {
         if (ExchangeState(WebSocketState::Open, WebSocketState::Closing) ||
             ExchangeState(WebSocketState::Connecting, WebSocketState::Closing)) {
-            asio::post(m_io, [session = m_session, code, reason] { session->RequestClose(code, reason); });
+            asio::post(m_io,
+                       [connection = m_connection, code, reason] { connection->RequestClose(code, reason); });
         }
     }
 
 private:
-    SessionSink& Sink() { return *this; }
+    ConnectionSink& Sink() { return *this; }
 
     bool PrepareTls(std::string& problem) {
         m_tls.emplace(ssl::context::tls_client);
@@ -432,7 +434,7 @@ private:
     BeastWebSocketOptions m_options;
     asio::io_context m_io;
     std::optional<ssl::context> m_tls;
-    std::shared_ptr<SessionBase> m_session;
+    std::shared_ptr<ConnectionBase> m_connection;
     std::atomic<bool> m_finished{false};
     std::thread m_thread;
 };

@@ -2,8 +2,9 @@
 //
 //     Task Splash::Run() {
 //         co_await Seconds(14);
-//         HttpResponse r = co_await AwaitCallback<HttpResponse>(
-//             [](std::function<void(HttpResponse)> done) { Http::Transport().Send(request, done); });
+//         auto reply = AwaitCallback<HttpResponse>(
+//             [request](std::function<void(HttpResponse)> done) { Http::Transport().Send(request, done); });
+//         HttpResponse r = co_await std::move(reply);
 //         co_await LoadNext();  // a nested Task
 //     }
 //     m_run = StartCoroutine(Run());
@@ -21,6 +22,8 @@
 // - An exception escaping a task is logged and ends that task (state Failed); inside a
 //   nested task it is rethrown at the parent's co_await first.
 // - Only the awaitables below may be awaited (plus nested Tasks).
+// - NOTE: construct an AwaitCallback as a named local and co_await it; GCC 12 destroys a
+//   temporary awaitable built from a capturing lambda inside the co_await expression twice.
 // - Prefer member-function or free-function coroutines; a lambda coroutine's captures live
 //   in the lambda object, not in the coroutine frame.
 #pragma once

@@ -15,20 +15,20 @@ namespace Expo::Platform {
 
 class ScriptedWebSocket final : public WebSocket {
 public:
-    struct CloseRequest {
+    struct CloseRequest {  // What the owner asked for in its first Close().
         int code;
         std::string reason;
     };
 
-    ScriptedWebSocket();
-    ~ScriptedWebSocket() override;
+    ScriptedWebSocket();            // Idle; nothing recorded.
+    ~ScriptedWebSocket() override;  // Leaves its pool slot empty.
 
     bool Connect(const std::string& url) override;  // Records the URL; Idle -> Connecting.
     bool Send(const std::string& text) override;    // Records the frame while open; false otherwise.
     // Records the request; the peer acknowledges at once (close queued with the code; 1006 before open).
     void Close(int code = kWebSocketCloseNormal, const std::string& reason = "") override;
 
-    // The peer's side.
+    // The peer's side (the test).
     void PeerOpen();                                      // Connecting -> Open; queues open.
     void PeerMessage(const std::string& text);            // Queues a frame (only while open).
     void PeerError(const std::string& text);              // Connection lost: queues error, then close 1006.

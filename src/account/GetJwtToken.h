@@ -1,0 +1,41 @@
+// The request for a new service token, with the app's Basic credentials.
+//
+// One pair of callbacks is held: a second GetToken before the first answer replaces
+// it, and both answers then report to the second caller. The parsed answer replaces
+// the holder's jwtTokenResponse even when it is a rejection (800300); a transport
+// failure or invalid JSON leaves the held token as it was.
+#pragma once
+
+#include <string>
+
+#include "app/BackendRequest.h"
+#include "platform/engine.h"
+
+namespace Zelvo::Assets::Project::Scripts::Auth_Scene {
+class JwtTokenData;
+}
+
+namespace Zelvo::Project::Scripts::Auth_Scene::Jwt {
+
+class GetJwtToken : public Expo::Platform::Component {
+public:
+    // The Basic credentials, from the deployment settings (secrets: never log them).
+    std::string auth_userName;
+    std::string auth_password;
+
+    void GetToken(Core::Callback onSuccessCallback, Core::Callback onFailCallback);
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    Expo::Platform::Task GetJwTokenFromWebCo();
+    Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData* Holder() const;
+
+    Core::Callback _onSuccess;
+    Core::Callback _onFail;
+    Expo::Platform::Ref<Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData> _jwtTokenData;
+};
+
+}  // namespace Zelvo::Project::Scripts::Auth_Scene::Jwt

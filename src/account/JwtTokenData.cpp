@@ -1,0 +1,49 @@
+#include "account/JwtTokenData.h"
+
+#include "account/GetJwtToken.h"
+#include "platform/log.h"
+
+namespace Zelvo::Assets::Project::Scripts::Auth_Scene {
+
+using Zelvo::Project::Scripts::Auth_Scene::Jwt::GetJwtToken;
+
+void JwtTokenData::Awake() {
+    if (Instance && Instance.get() != this) {
+        Expo::Platform::Destroy(this);
+        return;
+    }
+    Instance = this;
+    Expo::Platform::DontDestroyOnLoad(gameObject());
+    _getJwtToken = GetComponent<GetJwtToken>();
+}
+
+void JwtTokenData::Start() {
+    if (!_getJwtToken) {
+        _getJwtToken = GetComponent<GetJwtToken>();
+    }
+}
+
+void JwtTokenData::ReuseOrFetch(Zelvo::Project::Scripts::Core::Callback onReady,
+                                Zelvo::Project::Scripts::Core::Callback onFail) {
+    JwtTokenData* holder = Instance.get();
+    if (holder != nullptr && holder->HasToken()) {
+        if (onReady) {
+            onReady();
+        }
+        return;
+    }
+    GetJwtToken* request = nullptr;
+    if (holder != nullptr) {
+        request = holder->_getJwtToken ? holder->_getJwtToken.get() : holder->GetComponent<GetJwtToken>();
+    }
+    if (request == nullptr) {
+        Expo::Platform::Log::Error("No service token holder; cannot fetch a token");
+        if (onFail) {
+            onFail();
+        }
+        return;
+    }
+    request->GetToken(std::move(onReady), std::move(onFail));
+}
+
+}  // namespace Zelvo::Assets::Project::Scripts::Auth_Scene

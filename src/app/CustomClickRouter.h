@@ -1,0 +1,17 @@
+// A tappable element that tells a double tap from every other tap.
+#pragma once
+
+#include "platform/ui.h"
+
+namespace Zelvo::Project::Scripts::Splash {
+
+class CustomClickRouter : public Expo::Platform::UI::Selectable {
+public:
+    Expo::Platform::Event<> OnClick;        // Any tap that is not a double tap.
+    Expo::Platform::Event<> OnDoubleClick;  // A tap with a click count of exactly 2.
+
+    bool OnPointerClick(const Expo::Platform::UI::PointerEventData& data) override;
+    std::string_view Kind() const override { return "ClickRouter"; }
+};
+
+}  // namespace Zelvo::Project::Scripts::Splash

@@ -1,0 +1,31 @@
+#include "scenes/ProcessHolders.h"
+
+#include "account/GetJwtToken.h"
+#include "account/JwtTokenData.h"
+#include "app/AppManager.h"
+#include "app/UserInfo.h"
+#include "media/VideoLinkHolder.h"
+#include "platform/engine.h"
+
+namespace Expo::Scenes {
+
+using namespace Expo::Platform;
+
+void CreateProcessHolders(const Config& config) {
+    GameObject& app = GameObject::Create("AppManager");
+    auto& appManager = app.AddComponent<Zelvo::Project::Scripts::Core::AppManager>();
+    appManager.gameVersion = config.gameVersion;
+    appManager.maxCCU = config.maxCCU;
+    app.AddComponent<Zelvo::Project::Scripts::Auth_Scene::UserInfo>();
+
+    GameObject& token = GameObject::Create("JwtToken");
+    auto& request = token.AddComponent<Zelvo::Project::Scripts::Auth_Scene::Jwt::GetJwtToken>();
+    request.auth_userName = config.tokenUserName;
+    request.auth_password = config.tokenPassword;
+    token.AddComponent<Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData>();
+
+    GameObject::Create("VideoLinkHolder")
+        .AddComponent<Zelvo::Project::Scripts::Video_Player_Scene::VideoLinkHolder>();
+}
+
+}  // namespace Expo::Scenes

@@ -1,0 +1,53 @@
+#include "scenes/SceneKit.h"
+
+#include "app/InternetChecker.h"
+#include "app/SceneLoadManager.h"
+#include "app/SwitchScene.h"
+#include "app/UiManagerSceneLoad.h"
+
+namespace Expo::Scenes::SceneKit {
+
+using namespace Expo::Platform;
+using Zelvo::Project::Scripts::App_Version_Check_Scene::SwitchScene;
+using Zelvo::Project::Scripts::Core::InternetChecker;
+using Zelvo::Project::Scripts::Core::SceneLoadManager;
+using Zelvo::Project::Scripts::Core::UiManagerSceneLoad;
+
+SceneFlow AddSceneFlow() {
+    SceneFlow flow;
+    UI::Canvas& canvas = UI::CreateCanvas("SceneLoadCanvas");
+    canvas.sortingOrder = 50;  // above the scene's own UI, below popups
+    flow.canvas = &canvas.gameObject();
+
+    GameObject& holder = UI::CreateUIObject("SceneLoad", flow.canvas);
+    UiManagerSceneLoad& ui = holder.AddComponent<UiManagerSceneLoad>();
+    SceneLoadManager& manager = holder.AddComponent<SceneLoadManager>();
+
+    UI::UIView& loader = UI::AddView(holder, "Loader", /*startHidden=*/true);
+    UI::Image& bar = UI::AddImage(loader.gameObject(), "Progress");
+    bar.type = UI::ImageType::Filled;
+    ui.loaderUi = &loader;
+    ui.progressbar = &bar;
+    ui.currentMbText = &UI::AddText(loader.gameObject(), "CurrentMb", "0");
+    ui.totalMbText = &UI::AddText(loader.gameObject(), "TotalMb", "calculating");
+    ui.percentageText = &UI::AddText(loader.gameObject(), "Percentage", "0%");
+    ui.messageText = &UI::AddText(loader.gameObject(), "Message", "loading");
+    ui.loadCircle = &UI::AddView(holder, "LoadCircle", /*startHidden=*/true);
+    UI::SceneLoader& sceneLoader = holder.AddComponent<UI::SceneLoader>();
+    sceneLoader.progressImage = &bar;
+    sceneLoader.progressText = ui.percentageText;
+    ui.sceneLoader = &sceneLoader;
+
+    flow.sceneLoadManager = &manager;
+    flow.uiManagerSceneLoad = &ui;
+    flow.switchScene = &GameObject::Create("SwitchScene").AddComponent<SwitchScene>();
+    return flow;
+}
+
+InternetChecker& AddInternetChecker(bool checkContinuously) {
+    InternetChecker& checker = GameObject::Create("InternetChecker").AddComponent<InternetChecker>();
+    checker.checkContinuously = checkContinuously;
+    return checker;
+}
+
+}  // namespace Expo::Scenes::SceneKit

@@ -1,0 +1,46 @@
+// Pieces that most scene builders share, so that a scene's builder only says what
+// is particular to it. Call these inside a scene builder (SceneManager::Register).
+//
+//     SceneManager::Register("Menu Scene", [](Scene) {
+//         SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
+//         SceneKit::AddConnectivity(flow, /*checkContinuously=*/true);
+//         UI::Canvas& canvas = UI::CreateCanvas("Menu Canvas");
+//         ... the scene's own objects, wired to flow.switchScene ...
+//     });
+//
+// Object names are fixed so that scripts and tests can find them: "SceneLoad"
+// (SceneLoadManager, UiManagerSceneLoad), its views "Loader" and "LoadCircle",
+// "SwitchScene", "InternetChecker".
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace Zelvo::Project::Scripts::Core {
+class InternetChecker;
+class SceneLoadManager;
+class UiManagerSceneLoad;
+}  // namespace Zelvo::Project::Scripts::Core
+namespace Zelvo::Project::Scripts::App_Version_Check_Scene {
+class SwitchScene;
+}
+
+namespace Expo::Scenes::SceneKit {
+
+// The scene flow of one scene: loader view, busy circle, progress texts, scene loader,
+// SceneLoadManager and SwitchScene.
+struct SceneFlow {
+    Platform::GameObject* canvas = nullptr;
+    Zelvo::Project::Scripts::Core::SceneLoadManager* sceneLoadManager = nullptr;
+    Zelvo::Project::Scripts::Core::UiManagerSceneLoad* uiManagerSceneLoad = nullptr;
+    Zelvo::Project::Scripts::App_Version_Check_Scene::SwitchScene* switchScene = nullptr;
+};
+SceneFlow AddSceneFlow();  // The loader views start hidden.
+
+// An InternetChecker (polling every second when continuous) with an InternetPopupManager
+// beside it when the scene has connectivity popups.
+Zelvo::Project::Scripts::Core::InternetChecker& AddInternetChecker(bool checkContinuously);
+
+}  // namespace Expo::Scenes::SceneKit
