@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/AllUrls.h"
 #include "platform/curl/curl_http.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/services.h"
 #include "platform/settings.h"
 #include "runner/observer.h"
 #include "runner/script_clock.h"
@@ -89,6 +91,8 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
 
     m_device = std::make_unique<Device>();
     m_device->SetAppVersion(m_options.config.appVersion);
+    m_previousDevice = &Services::TheDevice();
+    Services::InstallDevice(m_device.get());
     // The app counts as online when its backend answers: the stand-in peers live on
     // loopback, where an interface check would say "offline" on a machine without a network.
     std::string host;
@@ -113,7 +117,11 @@ ClientHost::~ClientHost() {
     m_observer.reset();
     m_sources.clear();
     m_engine.reset();  // Objects go first: their OnDestroy may still cancel requests.
+    if (m_previousSettings != nullptr) {
+        Services::InstallSettings(m_previousSettings);
+    }
     m_settings.reset();
+    Services::InstallDevice(m_previousDevice);
     if (m_device) {
         m_device->onQuit = nullptr;
     }
@@ -126,6 +134,9 @@ Result<void> ClientHost::Start() {
         return Failure{"the data folder cannot be used: " + folder.Error()};
     }
     m_settings = std::make_unique<SettingsStore>();
+    m_previousSettings = &Services::Settings();
+    Services::InstallSettings(m_settings.get());
+    Zelvo::Project::Scripts::Core::AllUrls::Initialise(config);
 
     if (m_options.registerScenes) {
         m_options.registerScenes(config);

@@ -74,6 +74,8 @@ private:
     std::vector<Platform::Subscription> m_sources;  // I/O polled each frame; reset before the engine goes.
     std::unique_ptr<Observer> m_observer;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
+    Platform::Device* m_previousDevice = nullptr;  // Put back when the client goes.
+    Platform::SettingsStore* m_previousSettings = nullptr;
 };
 
 }  // namespace Expo::Runner
