@@ -9,8 +9,10 @@
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/headless/local_realtime.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/realtime.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "runner/observer.h"
@@ -91,6 +93,10 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
 
     m_device = std::make_unique<Device>();
     m_device->SetAppVersion(m_options.config.appVersion);
+    // Components subscribe to the service current when they become active: install it first.
+    m_realtime = m_options.realtime ? m_options.realtime : std::make_shared<LocalRealtimeService>();
+    Realtime::SetService(m_realtime);
+
     m_previousDevice = &Services::TheDevice();
     Services::InstallDevice(m_device.get());
     // The app counts as online when its backend answers: the stand-in peers live on
@@ -109,6 +115,7 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_sources.push_back(m_engine->AddIoSource([device = m_device.get()] { device->BeginFrame(); }, {}));
     m_sources.push_back(m_engine->AddIoSource([http = m_http.get()] { http->Poll(); },
                                               [http = m_http.get()] { return http->Busy(); }));
+    m_sources.push_back(m_engine->AddIoSource(*m_realtime));
     m_device->onQuit = [engine = m_engine.get()] { engine->Quit(); };
     m_observer = std::make_unique<Observer>(*m_engine, *m_transcript);
 }
@@ -122,6 +129,7 @@ ClientHost::~ClientHost() {
     }
     m_settings.reset();
     Services::InstallDevice(m_previousDevice);
+    Realtime::SetService(nullptr);
     if (m_device) {
         m_device->onQuit = nullptr;
     }

@@ -21,6 +21,7 @@ namespace Expo::Platform {
 class Device;
 class Engine;
 class HttpTransport;
+class RealtimeService;
 class SettingsStore;
 }  // namespace Expo::Platform
 
@@ -41,6 +42,8 @@ struct ClientOptions {
     ClockMode clock = ClockMode::Real;              // How frames are paced.
     std::ostream* transcript = nullptr;             // Where the transcript goes (null: standard output).
     std::shared_ptr<Platform::HttpTransport> http;  // Null: libcurl.
+    // Null: an in-process service in which this visitor is alone (no realtime peer runs yet).
+    std::shared_ptr<Platform::RealtimeService> realtime;
     // Registers the scenes (null: every scene of the client). Runs with the engine current.
     std::function<void(const Platform::Config&)> registerScenes;
     std::string firstScene;  // Empty: the client's first scene.
@@ -66,6 +69,7 @@ public:
 private:
     ClientOptions m_options;
     std::shared_ptr<Platform::HttpTransport> m_http;
+    std::shared_ptr<Platform::RealtimeService> m_realtime;
     std::unique_ptr<Platform::Device> m_device;
     std::unique_ptr<Platform::SettingsStore> m_settings;
     std::unique_ptr<Transcript> m_transcript;
