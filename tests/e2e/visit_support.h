@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,9 +14,11 @@
 #include <sstream>
 #include <string>
 
+#include "chat/chat_server.h"
 #include "common/user_store.h"
 #include "exhibition/exhibition_server.h"
 #include "platform/config.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "runner/client_host.h"
 #include "runner/script.h"
@@ -64,18 +67,23 @@ struct VisitFixture : ::testing::Test {
     std::string tokenPassword = RandomHex(16);
     Expo::Services::UserStore users{":memory:"};
     std::unique_ptr<Expo::Services::Exhibition::ExhibitionServer> exhibition;
+    std::unique_ptr<Expo::Services::Chat::ChatServer> chat;
+    std::uint16_t chatPort = 0;
     std::ostringstream transcript;
     std::unique_ptr<Expo::Runner::ClientHost> client;
 
     VisitFixture() { Expo::Platform::Log::SetConsoleLevel("off"); }
     ~VisitFixture() override {
         client.reset();  // The client first: its requests end before the server goes.
+        if (chat) {
+            chat->Stop();
+        }
         if (exhibition) {
             exhibition->Stop();
         }
     }
 
-    // Starts the exhibition backend; version is what it answers as the current app version.
+    // Starts both backends; serverAppVersion is what the exhibition backend announces.
     void StartPeers(const std::string& serverAppVersion = "1.0") {
         Expo::Services::Exhibition::ExhibitionSettings settings;
         settings.tokenUsername = tokenUser;
@@ -83,47 +91,44 @@ struct VisitFixture : ::testing::Test {
         settings.appVersion.androidVersion = serverAppVersion;
         exhibition = std::make_unique<Expo::Services::Exhibition::ExhibitionServer>(settings, users);
         exhibition->Start("127.0.0.1", 0);
+        chat = std::make_unique<Expo::Services::Chat::ChatServer>(Expo::Services::Chat::ChatServerOptions{},
+                                                                  exhibition->Directory());
+        chatPort = chat->Start();
+        ASSERT_NE(chatPort, 0) << "the chat backend did not start";
     }
 
     std::string BackendUrl() const { return exhibition->BaseUrl(); }
 
     // The client's settings for the running peers, with fresh secrets.
     Expo::Platform::Config ClientConfig(const std::string& appVersion = "1.0") {
+        using Expo::Platform::Json::Value;
         const std::string backend = BackendUrl();
-        const std::string chat = "127.0.0.1:9";  // nothing listens there yet
-        std::string text = R"({
-          "backendBaseUrl": ")" +
-                           backend + R"(",
-          "chatHost": ")" + chat +
-                           R"(",
-          "chatRestBaseUrl": "http://)" +
-                           chat + R"(",
-          "chatSocketUrl": "ws://)" +
-                           chat + R"(/ws?authToken=",
-          "flagServiceBaseUrl": ")" +
-                           backend + R"(/flags",
-          "sessionCipherKey": ")" +
-                           RandomHex(16) + R"(",
-          "sessionCipherIv": ")" +
-                           RandomDigits(16) + R"(",
-          "tokenUserName": ")" +
-                           tokenUser + R"(",
-          "tokenPassword": ")" +
-                           tokenPassword + R"(",
-          "realtimeAppId": "e2e", "realtimeChatAppId": "e2e", "realtimeVoiceAppId": "e2e",
-          "realtimeRegion": "local", "realtimeServer": "127.0.0.1:0", "realtimeProtocol": "udp",
-          "gameVersion": "1", "maxCCU": 12,
-          "hostedVideoApiBaseUrl": ")" +
-                           backend + R"(",
-          "hostedVideoAccessToken": ")" +
-                           RandomHex(8) + R"(",
-          "homePage": ")" + backend +
-                           R"(/",
-          "appVersion": ")" +
-                           appVersion + R"(",
-          "dataFolder": "client",
-          "logLevel": "off"
-        })";
+        const std::string chatAddress = "127.0.0.1:" + std::to_string(chatPort);
+        const std::string text = Value::MakeObject()
+                                     .Set("backendBaseUrl", backend)
+                                     .Set("chatHost", chatAddress)
+                                     .Set("chatRestBaseUrl", "http://" + chatAddress)
+                                     .Set("chatSocketUrl", "ws://" + chatAddress + "/ws?authToken=")
+                                     .Set("flagServiceBaseUrl", backend + "/flags")
+                                     .Set("sessionCipherKey", RandomHex(16))
+                                     .Set("sessionCipherIv", RandomDigits(16))
+                                     .Set("tokenUserName", tokenUser)
+                                     .Set("tokenPassword", tokenPassword)
+                                     .Set("realtimeAppId", "e2e")
+                                     .Set("realtimeChatAppId", "e2e")
+                                     .Set("realtimeVoiceAppId", "e2e")
+                                     .Set("realtimeRegion", "local")
+                                     .Set("realtimeServer", "127.0.0.1:0")
+                                     .Set("realtimeProtocol", "udp")
+                                     .Set("gameVersion", "1")
+                                     .Set("maxCCU", 12)
+                                     .Set("hostedVideoApiBaseUrl", backend)
+                                     .Set("hostedVideoAccessToken", RandomHex(8))
+                                     .Set("homePage", backend + "/")
+                                     .Set("appVersion", appVersion)
+                                     .Set("dataFolder", "client")
+                                     .Set("logLevel", "off")
+                                     .Dump();
         auto config = Expo::Platform::Config::FromText(text, folder.path, [](const std::string&) {
             return std::optional<std::string>();  // the machine's EXPO_* variables do not apply
         });
