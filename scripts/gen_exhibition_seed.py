@@ -83,7 +83,7 @@ COMPANIES = {
         ("Rangpur Helpdesk", "offers IT helpdesk and remote support"),
         ("Comilla Claims Processing", "processes insurance and medical claims"),
         ("Mymensingh Content Studio", "moderates content for online platforms"),
-        ("Bogura Virtual Assistants", "supplies remote assistants to small firms"),
+        ("Bogura Remote Staffing", "supplies remote office staff to small firms"),
     ],
     "start-up-zone": [
         ("Rickshaw Ride", "matches riders with electric rickshaws by app"),
@@ -264,7 +264,7 @@ def events():
             "thumb": f"/media/art/thumb/{slug}.png",
             "image": f"/media/art/image/{slug}.png",
             "short_content": short,
-            "content": short + " The session is streamed live in the app and recorded for later viewing.",
+            "content": short + " The talk is streamed live in the app and recorded for later viewing.",
             "start_time": start,
             "end_time": end,
             "type": kind,

@@ -23,6 +23,8 @@ public:
     std::string auth_userName;
     std::string auth_password;
 
+    // Fetches a new token; exactly one callback runs later. This component outlives every
+    // scene, so a caller that may be gone by then wraps its callbacks in Core::WhileAlive.
     void GetToken(Core::Callback onSuccessCallback, Core::Callback onFailCallback);
 
 protected:

@@ -29,7 +29,8 @@ public:
     // token, otherwise fetches one and continues in the fetch's success callback. The
     // fetch is the holder's one request, so its callbacks follow the held rule: a later
     // fetch before the answer replaces this caller's pair. Without a holder (or its
-    // request component) onFail runs at once.
+    // request component) onFail runs at once. Callers that may be destroyed before the
+    // answer wrap their callbacks in Core::WhileAlive.
     static void ReuseOrFetch(Zelvo::Project::Scripts::Core::Callback onReady,
                              Zelvo::Project::Scripts::Core::Callback onFail);
 

@@ -43,18 +43,8 @@ void AppVersionGetter::GetJWTToken() {
         return;
     }
     // The token request outlives this scene: its callbacks must not reach a destroyed getter.
-    Ref<AppVersionGetter> self(this);
-    request->GetToken(
-        [self] {
-            if (self) {
-                self->GetVersionInfo();
-            }
-        },
-        [self] {
-            if (self) {
-                self->Failed();
-            }
-        });
+    request->GetToken(Core::WhileAlive(*this, [this] { GetVersionInfo(); }),
+                      Core::WhileAlive(*this, [this] { Failed(); }));
 }
 
 void AppVersionGetter::Failed() {

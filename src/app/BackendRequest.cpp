@@ -273,7 +273,10 @@ void LogRejected(const BackendRequest& request, std::int32_t statusCode) {
 }  // namespace Detail
 
 Expo::Platform::Task SendAndLog(BackendRequest request) {
-    const BackendReply reply = co_await SendBackendRequest(request);
+    // NOTE: a named awaiter, not a temporary: GCC 12 may destroy temporaries with
+    // non-trivial captures in a co_await operand twice across a suspension.
+    Expo::Platform::AwaitCallback<BackendReply> sending = SendBackendRequest(request);
+    const BackendReply reply = co_await sending;
     if (reply.TransportFailed()) {
         Detail::LogTransportFailure(request, reply);
     } else {

@@ -53,8 +53,12 @@
 //     StartCoroutine(SendAndLog(BackendRequest::Post(AllUrls::UpdateAnalyticsUrl)
 //                                   .UserToken().XRequestedWith().JsonContentType().RawJson(text)));
 // Rows that need more than this (two records from one body, say) use the parts directly:
-//     BackendReply reply = co_await SendBackendRequest(request);
+//     AwaitCallback<BackendReply> sending = SendBackendRequest(request);
+//     BackendReply reply = co_await sending;
 //     if (reply.TransportFailed()) { ... }  else if (reply.ParseInto(record)) { ... }
+// NOTE: keep awaiters in named locals, as above. GCC 12 destroys temporaries that hold
+// non-trivial state (lambda captures, std::function) twice when they sit in a co_await
+// operand across a suspension.
 //
 // Designated initialisers must follow the field order of BackendCall.
 #pragma once
@@ -81,6 +85,18 @@ using Callback = std::function<void()>;
 inline constexpr std::int32_t kStatusSuccess = 800200;
 // The token endpoint's rejection.
 inline constexpr std::int32_t kStatusRejected = 800300;
+
+// The callback, run only while `owner` still exists. For callbacks handed to components
+// that outlive the caller (the service token request survives every scene change):
+//     request->GetToken(WhileAlive(*this, [this] { GetVersionInfo(); }), ...);
+template <class T>
+Callback WhileAlive(T& owner, Callback fn) {
+    return [alive = Expo::Platform::Ref<T>(&owner), fn = std::move(fn)] {
+        if (alive && fn) {
+            fn();
+        }
+    };
+}
 
 // "Basic " + Base64 of the UTF-8 bytes of user + ":" + password.
 std::string BasicAuthorization(std::string_view user, std::string_view password);
@@ -154,8 +170,7 @@ private:
     Expo::Platform::HttpResponse m_response;
 };
 
-// Sends the request (building it now) and resumes the task with the reply:
-//     BackendReply reply = co_await SendBackendRequest(request);
+// Sends the request (building it now) when awaited, and resumes the task with the reply.
 Expo::Platform::AwaitCallback<BackendReply> SendBackendRequest(const BackendRequest& request);
 
 // The success and failure callbacks a task reports to.
@@ -217,7 +232,9 @@ void LogRejected(const BackendRequest& request, std::int32_t statusCode);
 // The whole pattern as a task: send, classify, store, call back exactly once.
 template <class Record>
 Expo::Platform::Task RunBackendCall(BackendCall<Record> call) {
-    const BackendReply reply = co_await SendBackendRequest(call.request);
+    // Named, not a temporary in the co_await operand (see SendAndLog).
+    Expo::Platform::AwaitCallback<BackendReply> sending = SendBackendRequest(call.request);
+    const BackendReply reply = co_await sending;
     if (reply.TransportFailed()) {
         Detail::LogTransportFailure(call.request, reply);
         if (call.onTransportFailure) {

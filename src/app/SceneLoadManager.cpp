@@ -56,7 +56,10 @@ Task SceneLoadManager::UnloadSceneCo(std::string sceneName, std::function<void()
         Log::Warning("SceneLoadManager: scene " + sceneName + " is not loaded; nothing to unload");
         co_return;
     }
-    co_await Until([operation] { return operation->isDone(); });
+    // NOTE: a named awaiter, not a temporary: GCC 12 destroys a lambda temporary with
+    // non-trivial captures twice when it sits in a co_await operand across a suspension.
+    Until unloaded([operation] { return operation->isDone(); });
+    co_await unloaded;
     if (callback) {
         callback();
     }

@@ -2,6 +2,7 @@
 
 #include "app/AppUpdater.h"
 #include "app/AppVersionGetter.h"
+#include "app/BackendRequest.h"
 #include "app/PopupScript.h"
 #include "app/SceneSearch.h"
 #include "app/SwitchScene.h"
@@ -15,7 +16,9 @@ using Core::PopupScript;
 
 namespace {
 constexpr const char* kBasicPopup = "Basic Popup";
-}
+constexpr const char* kUpdateTitle = "Update App";
+constexpr double kRetrySeconds = 0.5;
+}  // namespace
 
 void UiManagerAppVersion::Awake() {
     m_appVersionGetter = Core::FindInScene<AppVersionGetter>(*this);
@@ -44,15 +47,15 @@ void UiManagerAppVersion::Skip() {
 
 void UiManagerAppVersion::ShowPopUp() {
     // The popup's action is process-wide; it must not reach a component that is gone.
-    Ref<UiManagerAppVersion> self(this);
-    PopupScript::ShowPopup(
-        kBasicPopup, "Update App", updateMessage,
-        [self] {
-            if (self) {
-                self->UpdateApp();
-            }
-        },
-        "");
+    PopupScript::ShowPopup(kBasicPopup, kUpdateTitle, updateMessage,
+                           Core::WhileAlive(*this, [this] { UpdateApp(); }), "");
+    // One popup at a time: another one that is still open or hiding (the connectivity popup
+    // closing as the network returns) takes the slot, and the update would be lost for good.
+    const UI::UIPopup* shown = PopupScript::s_popup.get();
+    if (shown != nullptr && shown->title() != kUpdateTitle) {
+        Invoke(
+            "ShowPopUp", [this] { ShowPopUp(); }, kRetrySeconds);
+    }
 }
 
 void UiManagerAppVersion::UpdateApp() {

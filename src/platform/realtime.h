@@ -14,6 +14,9 @@
 //     LeaveRoom -> leftRoom -> connectedToMaster (back at the matchmaking server)
 //     Disconnect -> leftRoom (when in a room) -> disconnected
 //
+// Install the service (Realtime::SetService) before the first scene loads: components
+// subscribe to the events of the service that is current when they become active.
+//
 // Remote calls travel on a NetworkView (a component of every networked object):
 // the receiving views run the handler registered under the call's name, with the
 // arguments and the player that sent the call.

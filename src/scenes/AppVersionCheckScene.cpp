@@ -18,8 +18,8 @@ namespace Gate = Zelvo::Project::Scripts::App_Version_Check_Scene;
 void RegisterAppVersionCheckScene() {
     SceneManager::Register(kAppVersionCheckScene, [](Scene) {
         RegisterBasicPopupTemplate();
-        SceneKit::AddSceneFlow();
-        SceneKit::AddInternetChecker(/*checkContinuously=*/true);
+        const SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
+        SceneKit::AddConnectivity(flow, /*checkContinuously=*/true, /*withPopup=*/true);
 
         UI::Canvas& canvas = UI::CreateCanvas("VersionCanvas");
         UI::UIView& circle = UI::AddView(canvas.gameObject(), "LoadingCircle");  // shown from the start

@@ -1,6 +1,7 @@
 #include "scenes/SceneKit.h"
 
 #include "app/InternetChecker.h"
+#include "app/InternetPopupManager.h"
 #include "app/SceneLoadManager.h"
 #include "app/SwitchScene.h"
 #include "app/UiManagerSceneLoad.h"
@@ -10,6 +11,7 @@ namespace Expo::Scenes::SceneKit {
 using namespace Expo::Platform;
 using Zelvo::Project::Scripts::App_Version_Check_Scene::SwitchScene;
 using Zelvo::Project::Scripts::Core::InternetChecker;
+using Zelvo::Project::Scripts::Core::InternetPopupManager;
 using Zelvo::Project::Scripts::Core::SceneLoadManager;
 using Zelvo::Project::Scripts::Core::UiManagerSceneLoad;
 
@@ -48,6 +50,16 @@ InternetChecker& AddInternetChecker(bool checkContinuously) {
     InternetChecker& checker = GameObject::Create("InternetChecker").AddComponent<InternetChecker>();
     checker.checkContinuously = checkContinuously;
     return checker;
+}
+
+Connectivity AddConnectivity(const SceneFlow& flow, bool checkContinuously, bool withPopup) {
+    Connectivity out;
+    out.checker = &AddInternetChecker(checkContinuously);
+    if (withPopup) {
+        out.popupManager = &out.checker->gameObject().AddComponent<InternetPopupManager>();
+        out.popupManager->switchScene = flow.switchScene;
+    }
+    return out;
 }
 
 }  // namespace Expo::Scenes::SceneKit

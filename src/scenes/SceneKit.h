@@ -20,6 +20,7 @@
 
 namespace Zelvo::Project::Scripts::Core {
 class InternetChecker;
+class InternetPopupManager;
 class SceneLoadManager;
 class UiManagerSceneLoad;
 }  // namespace Zelvo::Project::Scripts::Core
@@ -39,8 +40,15 @@ struct SceneFlow {
 };
 SceneFlow AddSceneFlow();  // The loader views start hidden.
 
-// An InternetChecker (polling every second when continuous) with an InternetPopupManager
-// beside it when the scene has connectivity popups.
+// The scene's connectivity: an InternetChecker (polling every second when continuous)
+// and, with a popup, an InternetPopupManager beside it that returns through the
+// scene's SwitchScene.
+struct Connectivity {
+    Zelvo::Project::Scripts::Core::InternetChecker* checker = nullptr;
+    Zelvo::Project::Scripts::Core::InternetPopupManager* popupManager = nullptr;  // null without a popup
+};
+Connectivity AddConnectivity(const SceneFlow& flow, bool checkContinuously, bool withPopup);
+// Only the checker, on an object of its own (add an InternetPopupManager to it if needed).
 Zelvo::Project::Scripts::Core::InternetChecker& AddInternetChecker(bool checkContinuously);
 
 }  // namespace Expo::Scenes::SceneKit

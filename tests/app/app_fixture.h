@@ -30,6 +30,8 @@ inline Expo::Platform::Config TestConfig() {
     c.tokenUserName = "app-user";
     c.tokenPassword = "app-secret";
     c.appVersion = "1.2";
+    c.gameVersion = "test-1";
+    c.maxCCU = 12;
     return c;
 }
 

@@ -34,7 +34,7 @@ protected:
         MultiplayerSceneHandler::sceneSwitchType = SceneSwitchType::None;
         SceneManager::Register("Start", [this](Scene) {
             flow = Expo::Scenes::SceneKit::AddSceneFlow();
-            Expo::Scenes::SceneKit::AddInternetChecker(false);
+            Expo::Scenes::SceneKit::AddConnectivity(flow, /*checkContinuously=*/false, /*withPopup=*/false);
         });
         for (const char* name : {"Zone A", "Zone B", "Menu Scene", "MultiplayerBaseScene"}) {
             SceneManager::Register(name, [](Scene) {});

@@ -141,16 +141,32 @@ TEST_F(VersionGateTest, AFailedTokenRequestGoesOnWithoutAMessage) {
     EXPECT_EQ(http->Requests().size(), 1u);  // no version request
 }
 
-TEST_F(VersionGateTest, OfflineTheGateWaitsForConnectivity) {
+TEST_F(VersionGateTest, OfflineTheGateWaitsForConnectivityBehindTheNoInternetPopup) {
     device.ForceReachability(false);
     ReplyToken();
     ReplyVersion(HttpResponse::FromStatus(200, VersionBody("1.0")));
     OpenGate();
+    RunUntil([] { return PopupShownWithTitle("No Internet"); });
     engine.Advance(10);
     EXPECT_TRUE(http->Requests().empty());
     EXPECT_EQ(Active(), Expo::Scenes::kAppVersionCheckScene);
     device.ForceReachability(true);
     RunUntil([] { return Active() == "Auth Scene"; });
+}
+
+TEST_F(VersionGateTest, AnUpdateAnnouncedWhileTheNoInternetPopupCloses) {
+    // The answers arrive while the connectivity popup is still hiding; the update popup
+    // must not be lost to the one-popup rule.
+    device.ForceReachability(false);
+    ReplyToken();
+    ReplyVersion(HttpResponse::FromStatus(200, VersionBody("2.0")));
+    OpenGate();
+    RunUntil([] { return PopupShownWithTitle("No Internet"); });
+    device.ForceReachability(true);
+    RunUntil([] { return Popup() != nullptr && Popup()->isHiding(); });
+    RunUntil([] { return PopupShownWithTitle("Update App"); });
+    engine.Advance(5);
+    EXPECT_TRUE(PopupShownWithTitle("Update App"));  // shown once, and it stays
 }
 
 }  // namespace
