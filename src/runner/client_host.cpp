@@ -110,6 +110,7 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_transcript = std::make_unique<Transcript>(m_options.transcript ? *m_options.transcript : std::cout);
     auto clock = std::make_unique<ScriptClock>(MakeClock(m_options.clock));
     m_clock = clock.get();
+    m_clock->SetAnimatingCheck([] { return AnyViewAnimating(); });
     m_engine = std::make_unique<Engine>(std::move(clock));
 
     m_sources.push_back(m_engine->AddIoSource([device = m_device.get()] { device->BeginFrame(); }, {}));

@@ -17,6 +17,15 @@ bool IsShowing(const UI::UIPopup& popup) {
 
 }  // namespace
 
+bool AnyViewAnimating() {
+    for (UI::UIView* view : FindObjectsOfType<UI::UIView>(true)) {
+        if ((view->isShowing() || view->isHiding()) && !view->gameObject().IsDestroyPending()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Observer::Observer(Engine& engine, Transcript& transcript) : m_transcript(transcript) {
     m_loaded = SceneManager::sceneLoaded().Subscribe([this](Scene scene, LoadSceneMode mode) {
         const bool additive = mode == LoadSceneMode::Additive;

@@ -16,6 +16,9 @@ class UIPopup;
 
 namespace Expo::Runner {
 
+// Some view of the loaded scenes or a popup is in its show or hide animation.
+bool AnyViewAnimating();
+
 class Observer {
 public:
     Observer(Platform::Engine& engine, Transcript& transcript);  // Starts watching at once.

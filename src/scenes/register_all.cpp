@@ -1,13 +1,12 @@
 #include "scenes/register_all.h"
 
-#include "scenes/AppVersionCheckScene.h"
 #include "scenes/LiveStreamingScene.h"
+#include "scenes/StartScenes.h"
 
 namespace Expo::Scenes {
 
 void RegisterAllScenes(const Expo::Platform::Config& config) {
-    (void)config;  // Builders take the deployment settings they need from here.
-    RegisterAppVersionCheckScene();
+    RegisterStartScenes(config);  // the splash and "App Version Check Scene"
     RegisterLiveStreamingScene();
 }
 

@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "platform/config.h"
+#include "scenes/StartScenes.h"
 
 namespace Expo::Scenes {
 
 // The scene the client starts at (the splash).
-inline constexpr std::string_view kFirstScene = "Splash Scene";
+inline constexpr std::string_view kFirstScene = kSplashScene;
 
 // Registers every scene builder (and the templates they use) with the current engine.
 void RegisterAllScenes(const Expo::Platform::Config& config);

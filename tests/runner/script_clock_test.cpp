@@ -51,3 +51,19 @@ TEST(ScriptClock, AnEarlierTimerOfTheAppStillComesFirst) {
     EXPECT_TRUE(timer.fired);
     EXPECT_LT(Time::unscaledTime(), 6.0);
 }
+
+TEST(ScriptClock, NoJumpWhileTheUiAnimates) {
+    auto clock = std::make_unique<ScriptClock>(std::make_unique<FastForwardClock>(1.0 / 60.0));
+    ScriptClock* script = clock.get();
+    Engine engine(std::move(clock));
+    engine.Step();
+    const double start = Time::unscaledTime();
+    bool animating = true;
+    script->SetAnimatingCheck([&] { return animating; });
+    script->WakeAt(start + 30.0);
+    engine.Step();
+    EXPECT_NEAR(Time::unscaledTime(), start + 1.0 / 60.0, 1e-6);
+    animating = false;
+    engine.Step();
+    EXPECT_NEAR(Time::unscaledTime(), start + 30.0, 1e-6);
+}

@@ -91,6 +91,7 @@ struct RunnerFixture : ::testing::Test {
         Log::SetConsoleLevel("off");
         auto owned = std::make_unique<ScriptClock>(std::make_unique<FastForwardClock>(1.0 / 60.0));
         clock = owned.get();
+        clock->SetAnimatingCheck([] { return AnyViewAnimating(); });
         engine = std::make_unique<Engine>(std::move(owned));
         sources.push_back(engine->AddIoSource([this] { device.BeginFrame(); }, {}));
         sources.push_back(engine->AddIoSource([this] { http->Poll(); }, [this] { return http->Busy(); }));
