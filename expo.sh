@@ -2,7 +2,8 @@
 # The project's two commands:
 #   ./expo.sh test    install what is missing, build, run the whole test suite
 #   ./expo.sh demo    build, start the stand-in peers and run a visitor through the app
-# Extra: ./expo.sh build [preset], ./expo.sh test-asan
+# Extra: ./expo.sh build [preset]
+#        ./expo.sh test-asan [platform]   sanitizer build's tests (all, or the platform layer's)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,13 +28,22 @@ shift || true
 case "$cmd" in
   build) build "${1:-debug}" ;;
   test) run_tests debug "$@" ;;
-  test-asan) run_tests asan "$@" ;;
+  test-asan)
+    if [[ "${1:-}" == "platform" ]]; then
+      scripts/setup
+      cmake --preset asan >/dev/null
+      cmake --build --preset asan -j "$jobs" --target platform_tests
+      ctest --preset asan -j "$jobs" -L platform
+    else
+      run_tests asan "$@"
+    fi
+    ;;
   demo)
     build release
     exec scripts/demo "$@"
     ;;
   *)
-    echo "usage: $0 {test|demo|build [preset]|test-asan}" >&2
+    echo "usage: $0 {test|demo|build [preset]|test-asan [platform]}" >&2
     exit 2
     ;;
 esac
