@@ -131,7 +131,9 @@ RunResult VisitorRunner::Run(const Script& script) {
         if (m_engine.quitRequested()) {
             return Fail(step, "the app quit before this step");
         }
-        Log::Info("script line " + std::to_string(step.line) + ": " + std::string(ToString(step.kind)));
+        // The kind and the element only: typed text may be a secret.
+        Log::Info("script line " + std::to_string(step.line) + ": " + std::string(ToString(step.kind)) +
+                  (step.target.path.empty() ? "" : " " + step.target.ToString()));
         BeginStep(step);
         if (step.kind == StepKind::Quit) {
             m_transcript.Finished("quit at line " + std::to_string(step.line));
