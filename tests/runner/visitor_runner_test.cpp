@@ -152,6 +152,12 @@ struct RunnerFixture : ::testing::Test {
             });
         });
         AddButton(root, "Next", "Next").onClick.AddListener([] { SceneManager::LoadSceneAsync("Second"); });
+        AddButton(root, "AddZone", "Add zone").onClick.AddListener([] {
+            SceneManager::LoadSceneAsync("Second", LoadSceneMode::Additive);
+        });
+        AddButton(root, "RemoveZone", "Remove zone").onClick.AddListener([] {
+            SceneManager::UnloadSceneAsync("Second");
+        });
         AddButton(root, "Exit", "Exit").onClick.AddListener([this] { device.Quit(); });
         Button& locked = AddButton(root, "Locked", "Locked");
         locked.interactable = false;
@@ -275,6 +281,28 @@ TEST_F(RunnerFixture, TapsTheNthListEntryAndFollowsSceneChanges) {
             "wait text \"Second scene\"\n");
     ASSERT_TRUE(r.ok) << r.reason << "\n" << out.str();
     EXPECT_TRUE(Has("scene \"Second\""));
+}
+
+TEST_F(RunnerFixture, AdditiveScenesAreReportedAddedAndRemoved) {
+    RunResult r =
+        Run("tap AddZone\n"
+            "wait scene Second within 1s\n"
+            "tap RemoveZone\n"
+            "wait 0.5s\n"
+            "tap Next\n"
+            "wait scene Second within 1s\n");
+    ASSERT_TRUE(r.ok) << r.reason << "\n" << out.str();
+    const std::string t = out.str();
+    const std::size_t added = t.find("scene added \"Second\"");
+    const std::size_t removed = t.find("scene removed \"Second\"");
+    const std::size_t single = t.find("scene \"Second\"");
+    ASSERT_NE(added, std::string::npos) << t;
+    ASSERT_NE(removed, std::string::npos) << t;
+    ASSERT_NE(single, std::string::npos) << t;
+    EXPECT_LT(added, removed);
+    EXPECT_LT(removed, single);
+    // The single load replaced "Form" without reporting it as removed: it was never added.
+    EXPECT_EQ(t.find("scene removed \"Form\""), std::string::npos) << t;
 }
 
 TEST_F(RunnerFixture, BackKeyReachesTheAppForOneFrame) {
