@@ -4,6 +4,8 @@
 #include "account/JwtTokenData.h"
 #include "app/AppManager.h"
 #include "app/UserInfo.h"
+#include "chat/ExhibitorChatManager.h"
+#include "chat/WebSocketConnectionManager.h"
 #include "media/VideoLinkHolder.h"
 #include "platform/engine.h"
 
@@ -26,6 +28,12 @@ void CreateProcessHolders(const Config& config) {
 
     GameObject::Create("VideoLinkHolder")
         .AddComponent<Zelvo::Project::Scripts::Video_Player_Scene::VideoLinkHolder>();
+
+    // The exhibitor chat service and its socket share one kept object.
+    GameObject& chat = GameObject::Create("ChatService");
+    chat.AddComponent<Zelvo::Project::WebSocket::Scripts::Connection::WebSocketConnectionManager>()
+        .ApplySettings(config);
+    chat.AddComponent<Zelvo::Project::WebSocket::Scripts::Connection::ChatManager>().ApplySettings(config);
 }
 
 }  // namespace Expo::Scenes
