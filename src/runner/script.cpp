@@ -15,7 +15,8 @@ struct Word {
 
 struct LineWords {
     std::vector<Word> words;
-    std::string error;  // Set when the line cannot be split into words.
+    std::string error;           // Set when the line cannot be split into words.
+    std::size_t codeLength = 0;  // Characters before a trailing comment.
 };
 
 bool IsBlank(char c) {
@@ -24,6 +25,7 @@ bool IsBlank(char c) {
 
 LineWords SplitWords(std::string_view line) {
     LineWords out;
+    out.codeLength = line.size();
     std::size_t i = 0;
     while (i < line.size()) {
         if (IsBlank(line[i])) {
@@ -31,6 +33,7 @@ LineWords SplitWords(std::string_view line) {
             continue;
         }
         if (line[i] == '#') {
+            out.codeLength = i;
             break;  // The rest of the line is a comment.
         }
         Word word;
@@ -394,7 +397,7 @@ Script ParseScript(std::string_view text) {
         }
         Step step;
         step.line = lineNumber;
-        step.source = std::string(Trim(line));
+        step.source = std::string(Trim(line.substr(0, words.codeLength)));
         if (std::string error = ParseStep(words.words, step); !error.empty()) {
             script.errors.push_back({lineNumber, std::move(error)});
             continue;

@@ -89,7 +89,7 @@ TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines) {
         "\n"
         "wait scene Splash\r\n"
         "   # indented comment\n"
-        "\ttap Start\n"
+        "\ttap Start   # the big button\n"
         "quit");
     ASSERT_TRUE(script.ok());
     ASSERT_EQ(script.steps.size(), 3u);
