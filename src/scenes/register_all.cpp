@@ -1,12 +1,14 @@
 #include "scenes/register_all.h"
 
 #include "scenes/LiveStreamingScene.h"
+#include "scenes/MenuScene.h"
 #include "scenes/StartScenes.h"
 
 namespace Expo::Scenes {
 
 void RegisterAllScenes(const Expo::Platform::Config& config) {
     RegisterStartScenes(config);  // the splash and "App Version Check Scene"
+    RegisterMenuScene();
     RegisterLiveStreamingScene();
 }
 
