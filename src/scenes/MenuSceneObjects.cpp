@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/InternetChecker.h"
+#include "app/LoadImage.h"
 #include "app/SwitchScene.h"
 #include "lobby/ClearItems.h"
 #include "lobby/ConcertDayItem.h"
@@ -41,10 +42,6 @@
 #include "scenes/MenuSceneTemplates.h"
 #include "scenes/SceneKit.h"
 #include "scenes/templates/BasicPopup.h"
-#if __has_include("app/LoadImage.h")
-#include "app/LoadImage.h"
-#define EXPO_MENU_HAVE_LOAD_IMAGE 1
-#endif
 
 namespace Expo::Scenes {
 
@@ -131,9 +128,7 @@ MenuSceneObjects BuildMenuSceneObjects() {
         SceneKit::Connectivity connectivity =
             SceneKit::AddConnectivity(flow, /*checkContinuously=*/true, /*withPopup=*/true);
         hub.internetChecker = connectivity.checker;
-#ifdef EXPO_MENU_HAVE_LOAD_IMAGE
         hub.loadImage = &hubObject.AddComponent<Zelvo::Project::Scripts::Core::LoadImage>();
-#endif
         hub.recordedImage = Picture("Recorded", Color{0.2f, 0.4f, 1.f, 1.f});
         hub.liveImage = Picture("Live", Color{1.f, 0.1f, 0.1f, 1.f});
         hub.upcomingImage = Picture("Upcoming", Color{0.6f, 0.6f, 0.6f, 1.f});
