@@ -1,0 +1,37 @@
+#include "account/CountryCodeManager.h"
+
+#include "account/CountryCode.h"
+#include "account/GetCountryCode.h"
+#include "account/JwtTokenData.h"
+#include "app/BackendRequest.h"
+#include "platform/log.h"
+
+namespace Zelvo::Project::Scripts::Menu_Scene {
+
+using namespace Expo::Platform;
+using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
+using Zelvo::Project::Scripts::Core::WhileAlive;
+
+void CountryCodeManager::Start() {
+    _getCountryCode = GetComponent<GetCountryCode>();
+    _countryCode = GetComponent<CountryCode>();
+    // The token holder keeps one pair of callbacks: fetching a token here while the
+    // visitor's first tap fetches one too would leave one of the two waiting forever.
+    // The version gate fetched a token moments ago, so the list uses that one.
+    JwtTokenData::ReuseOrFetch(WhileAlive(*this, [this] { GotJwtToken(); }),
+                               WhileAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
+}
+
+void CountryCodeManager::GotJwtToken() {
+    if (GetCountryCode* request = _getCountryCode.get()) {
+        request->GetCountryCodesFromAPI(
+            [this] {
+                if (_countryCode) {
+                    _countryCode->InstantiateCountryItems();
+                }
+            },
+            [] {});
+    }
+}
+
+}  // namespace Zelvo::Project::Scripts::Menu_Scene

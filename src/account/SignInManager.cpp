@@ -1,0 +1,236 @@
+#include "account/SignInManager.h"
+
+#include "account/ClearAllInputFields.h"
+#include "account/GetJwtToken.h"
+#include "account/GetUserInfo.h"
+#include "account/JwtTokenData.h"
+#include "account/Login.h"
+#include "account/LoginOtpValidate.h"
+#include "account/ReferenceManagerAuthScene.h"
+#include "account/RefreshLoginToken.h"
+#include "account/UiManagerAuthScene.h"
+#include "app/BackendRequest.h"
+#include "app/PopupScript.h"
+#include "app/SceneSearch.h"
+#include "app/SwitchScene.h"
+#include "app/UniversalLoadingCircleController.h"
+#include "app/UserInfo.h"
+#include "chat/ExhibitorChatManager.h"
+#include "platform/log.h"
+
+namespace Zelvo::Project::Scripts::Auth_Scene::SignIn {
+
+using namespace Expo::Platform;
+using namespace Zelvo::Project::Scripts::Core;
+using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
+using ExhibitorChat = Zelvo::Project::WebSocket::Scripts::Connection::ChatManager;
+
+namespace {
+
+// The failure popup's message: the server's words when it gave any.
+std::string FailureMessage() {
+    const UserInfo* user = UserInfo::Instance.get();
+    if (user != nullptr) {
+        for (const std::string* text :
+             {&user->loginResponse.message, &user->errorResponse.message, &user->errorResponse.errors}) {
+            if (!text->empty()) {
+                return *text;
+            }
+        }
+    }
+    return "Could not complete the process. Please try again.";
+}
+
+}  // namespace
+
+void SignInManager::FindCollaborators() {
+    if (!m_references) {
+        m_references = ReferenceManagerAuthScene::Instance;
+    }
+    if (!m_uiManager && m_references) {
+        m_uiManager = m_references->uiManager;
+    }
+    if (!m_switchScene) {
+        m_switchScene = FindInScene<App_Version_Check_Scene::SwitchScene>(*this);
+    }
+    if (!m_clearAllInputFields) {
+        m_clearAllInputFields = FindInScene<ClearAllInputFields>(*this);
+    }
+    if (!m_universalLoadingCircleController) {
+        m_universalLoadingCircleController = FindInScene<UniversalLoadingCircleController>(*this);
+    }
+    if (!_refreshLoginToken) {
+        _refreshLoginToken = FindInScene<RefreshLoginToken>(*this);
+    }
+    if (!_loginOtpValidate) {
+        _loginOtpValidate = FindInScene<LoginOtpValidate>(*this);
+    }
+    if (!_getUserInfo) {
+        _getUserInfo = FindInScene<GetUserInfo>(*this);
+    }
+    if (!_mLogin) {
+        _mLogin = FindInScene<Login>(*this);
+    }
+}
+
+void SignInManager::Awake() {
+    m_references = ReferenceManagerAuthScene::Instance;
+    FindCollaborators();
+    if (ReferenceManagerAuthScene* hub = m_references.get(); hub != nullptr && hub->signInButton) {
+        hub->signInButton->interactable = true;
+        m_signInClicked = hub->signInButton->onClick.Subscribe([this] { OnClickSignIn(); });
+    }
+}
+
+void SignInManager::ShowLoading(bool show) {
+    if (UniversalLoadingCircleController* circle = m_universalLoadingCircleController.get()) {
+        show ? circle->ShowLoadingCircle() : circle->HideLoadingCircle();
+    }
+}
+
+void SignInManager::OnClickSignIn() {
+    m_refreshesInChain = 0;
+    CheckUserInfo();
+}
+
+void SignInManager::CheckUserInfo() {
+    FindCollaborators();
+    if (GetUserInfo* profile = _getUserInfo.get()) {
+        profile->GetUserInfoFromWeb([this] { UserInfoFound(); }, [this] { NotFoundUserInfo(); });
+    } else {
+        Log::Error("The sign-in has no profile request");
+    }
+    ShowLoading(true);
+}
+
+void SignInManager::UserInfoFound() {
+    if (m_clearAllInputFields) {
+        m_clearAllInputFields->ClearAllFields();
+    }
+    ShowLoading(false);
+    if (m_uiManager) {
+        m_uiManager->HideSignInPanel();
+    }
+    m_refreshesInChain = 0;
+    const UserInfo* user = UserInfo::Instance.get();
+    if (ExhibitorChat* chat = ExhibitorChat::Instance(); chat != nullptr && user != nullptr) {
+        chat->InitChat(user->loginInfo.authToken);
+    } else {
+        Log::Warning("No exhibitor chat service to sign in to");
+    }
+    if (m_switchScene) {
+        m_switchScene->SwitchToScene("Character Customization Scene");
+    } else {
+        Log::Error("No scene switcher to open the customization scene");
+    }
+}
+
+void SignInManager::NotFoundUserInfo() {
+    if (_alreadyTriedMeCount > 4) {
+        _alreadyTriedMeCount = 0;
+        OnFail();
+        return;
+    }
+    if (m_refreshesInChain >= kMaxRefreshesPerChain) {
+        // The backend renews the token but still refuses the profile: stop here.
+        Log::Warning("The profile keeps failing after refreshed tokens");
+        m_refreshesInChain = 0;
+        OnFail();
+        return;
+    }
+    ++_alreadyTriedMeCount;
+    if (RefreshLoginToken* refresh = _refreshLoginToken.get()) {
+        refresh->GetNewAuthToken([this] { GotNewAuthToken(); }, [this] { FailedToGetRefreshToken(); });
+    } else {
+        FailedToGetRefreshToken();
+    }
+}
+
+void SignInManager::GotNewAuthToken() {
+    _alreadyTriedMeCount = 0;
+    ++m_refreshesInChain;
+    CheckUserInfo();
+}
+
+void SignInManager::FailedToGetRefreshToken() {
+    Log::Info("Failed to get refreshed token");
+    JwtTokenData* holder = JwtTokenData::Instance.get();
+    Jwt::GetJwtToken* request = holder ? holder->_getJwtToken.get() : nullptr;
+    if (request == nullptr) {
+        OnFail();
+        return;
+    }
+    // The token holder outlives this scene: its callbacks must not reach a destroyed manager.
+    request->GetToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
+                      WhileAlive(*this, [this] { OnFail(); }));
+}
+
+void SignInManager::FoundJwtToken() {
+    Log::Info("Jwt token found");
+    FindCollaborators();
+    if (Login* login = _mLogin.get()) {
+        login->LoginOtpRequest([this] { LoginOtpSuccess(); }, [this] { LoginOtpFailed(); });
+    } else {
+        LoginOtpFailed();
+    }
+}
+
+void SignInManager::LoginOtpSuccess() {
+    Log::Info("Otp Found");
+    if (m_uiManager) {
+        m_uiManager->ShowOtpPanel();
+        m_uiManager->HideSignInPanel();
+    }
+    ShowLoading(false);
+}
+
+void SignInManager::LoginOtpFailed() {
+    ShowLoading(false);
+    Log::Info("user is the new user/login failed somehow");
+    PopupScript::ShowPopup("Basic Popup", "Sing Up Failed!", "Login Failed.");
+}
+
+void SignInManager::LoginWithOtp() {
+    FindCollaborators();
+    ShowLoading(true);
+    if (LoginOtpValidate* validate = _loginOtpValidate.get()) {
+        validate->GetLoginOtpValidate([this] { LoginSuccessful(); }, [this] { LoginOtpValidationFail(); });
+    } else {
+        LoginOtpValidationFail();
+    }
+}
+
+void SignInManager::LoginSuccessful() {
+    ShowLoading(false);
+    UserInfo* user = UserInfo::Instance.get();
+    const ReferenceManagerAuthScene* hub = m_references.get();
+    if (user == nullptr || hub == nullptr) {
+        OnFail();
+        return;
+    }
+    user->loginInfo.userName =
+        ReferenceManagerAuthScene::TextOf(hub->withPhone ? hub->phoneNumberIf : hub->emailIf);
+    user->loginInfo.authToken = user->loginResponse.data.access_token;
+    user->loginInfo.autoLogin = true;
+    OnClickSignIn();
+    OnLoginSuccess.Raise();
+}
+
+void SignInManager::LoginOtpValidationFail() {
+    ShowLoading(false);
+    PopupScript::ShowPopup("Basic Popup", "Failed!", "OTP Invalid or Expired. Please try again.",
+                           WhileAlive(*this, [this] { ShowAuthPanel(); }));
+}
+
+void SignInManager::ShowAuthPanel() {
+    if (ReferenceManagerAuthScene* hub = m_references.get(); hub != nullptr && hub->otpIf) {
+        hub->otpIf->SetText("");
+    }
+}
+
+void SignInManager::OnFail() {
+    ShowLoading(false);
+    PopupScript::ShowPopup("Basic Popup", "Sing Up Failed!", FailureMessage());
+}
+
+}  // namespace Zelvo::Project::Scripts::Auth_Scene::SignIn

@@ -1,0 +1,255 @@
+#include "account/SignUpManager.h"
+
+#include "account/ClearAllInputFields.h"
+#include "account/GetJwtToken.h"
+#include "account/JwtTokenData.h"
+#include "account/LoginOtpValidate.h"
+#include "account/ReferenceManagerAuthScene.h"
+#include "account/ResetSignUpOtp.h"
+#include "account/SignInManager.h"
+#include "account/SignUp.h"
+#include "account/SignUpInfo.h"
+#include "account/SignUpOtp.h"
+#include "account/UiManagerAuthScene.h"
+#include "app/BackendRequest.h"
+#include "app/PopupScript.h"
+#include "app/SceneSearch.h"
+#include "app/UniversalLoadingCircleController.h"
+#include "app/UserInfo.h"
+#include "platform/log.h"
+
+namespace Zelvo::Project::Scripts::Auth_Scene::SignUp {
+
+using namespace Expo::Platform;
+using namespace Zelvo::Project::Scripts::Core;
+using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
+
+OtpEntry CheckOtpEntry(std::string_view otp) {
+    if (otp.empty()) {
+        return OtpEntry::Empty;
+    }
+    std::size_t characters = 0;
+    for (unsigned char c : otp) {
+        if ((c & 0xC0) != 0x80) {  // not a UTF-8 continuation byte
+            ++characters;
+        }
+    }
+    return characters == 6 ? OtpEntry::SixCharacters : OtpEntry::WrongLength;
+}
+
+namespace {
+
+ReferenceManagerAuthScene* Hub() {
+    return ReferenceManagerAuthScene::Instance.get();
+}
+
+void Popup(const std::string& title, const std::string& message, Callback ok = {}) {
+    PopupScript::ShowPopup("Basic Popup", title, message, std::move(ok));
+}
+
+}  // namespace
+
+void SignUpManager::FindCollaborators() {
+    if (!_signUpInfo) {
+        _signUpInfo = FindInScene<SignUpInfo>(*this);
+    }
+    if (!_mSignUp) {
+        _mSignUp = FindInScene<SignUp>(*this);
+    }
+    if (!_mSignUpOtp) {
+        _mSignUpOtp = FindInScene<SignUpOtp>(*this);
+    }
+    if (!_resetSignUpOtp) {
+        _resetSignUpOtp = FindInScene<ResetSignUpOtp>(*this);
+    }
+    if (!_mClearAllInputFields) {
+        _mClearAllInputFields = FindInScene<ClearAllInputFields>(*this);
+    }
+    if (!_mUniversalLoadingCircleController) {
+        _mUniversalLoadingCircleController = FindInScene<UniversalLoadingCircleController>(*this);
+    }
+    if (!_signInManager) {
+        _signInManager = FindInScene<SignIn::SignInManager>(*this);
+    }
+    if (!m_loginOtpValidate) {
+        m_loginOtpValidate = FindInScene<SignIn::LoginOtpValidate>(*this);
+    }
+}
+
+void SignUpManager::Awake() {
+    FindCollaborators();
+    ReferenceManagerAuthScene* hub = Hub();
+    if (hub == nullptr) {
+        return;
+    }
+    if (hub->signUpButton) {
+        hub->signUpButton->interactable = true;
+        m_signUpClicked = hub->signUpButton->onClick.Subscribe([this] { OnClickSignUp(); });
+    }
+    if (hub->completeRegistrationButton) {
+        m_completeClicked =
+            hub->completeRegistrationButton->onClick.Subscribe([this] { OnClickCompleteRegistration(); });
+    }
+    if (hub->resendOtpButton) {
+        m_resendClicked = hub->resendOtpButton->onClick.Subscribe([this] { OnClickResendOtpClicked(); });
+    }
+}
+
+void SignUpManager::ShowLoading(bool show) {
+    if (UniversalLoadingCircleController* circle = _mUniversalLoadingCircleController.get()) {
+        show ? circle->ShowLoadingCircle() : circle->HideLoadingCircle();
+    }
+}
+
+void SignUpManager::OnClickSignUp() {
+    ShowLoading(true);
+    Log::Info("Register button clicked");
+    JwtTokenData* holder = JwtTokenData::Instance.get();
+    Jwt::GetJwtToken* request = holder ? holder->_getJwtToken.get() : nullptr;
+    if (request == nullptr) {
+        OnFail();
+        return;
+    }
+    // The token holder outlives this scene: its callbacks must not reach a destroyed manager.
+    request->GetToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
+                      WhileAlive(*this, [this] { OnFail(); }));
+}
+
+void SignUpManager::FoundJwtToken() {
+    FindCollaborators();
+    if (SignUpOtp* otp = _mSignUpOtp.get()) {
+        otp->SendOtp([this] { OnSuccess(); }, [this] { OnFail(); });
+    } else {
+        OnFail();
+    }
+}
+
+void SignUpManager::OnSuccess() {
+    _registraion = true;
+    ShowLoading(false);
+    if (ReferenceManagerAuthScene* hub = Hub(); hub != nullptr && hub->uiManager) {
+        hub->uiManager->ShowOtpPanel();
+    }
+}
+
+void SignUpManager::OnClickSubmitOtp() {
+    ShowLoading(false);
+    if (!_registraion) {
+        return;
+    }
+    ReferenceManagerAuthScene* hub = Hub();
+    const std::string otp = hub ? ReferenceManagerAuthScene::TextOf(hub->otpIf) : std::string();
+    switch (CheckOtpEntry(otp)) {
+        case OtpEntry::Empty:
+            Popup("Failed!", "Otp field is required. Please enter OTP.");
+            return;
+        case OtpEntry::SixCharacters:
+            FindCollaborators();
+            if (SignIn::LoginOtpValidate* validate = m_loginOtpValidate.get()) {
+                validate->GetLoginOtpValidate([this] { OtpValidationSuccess(); },
+                                              [this] { OtpValidationFailed(); });
+            }
+            return;
+        case OtpEntry::WrongLength:
+            Popup("Failed!", "The OTP can not be less than 6 digit.");
+            return;
+    }
+}
+
+void SignUpManager::OtpValidationSuccess() {
+    if (ReferenceManagerAuthScene* hub = Hub(); hub != nullptr && hub->uiManager) {
+        hub->uiManager->HideOtpPanel();
+        hub->uiManager->ShowRegistrationPanel();
+    }
+}
+
+void SignUpManager::OtpValidationFailed() {
+    Popup("Failed!", "OTP Invalid or Expired. Please try again.", WhileAlive(*this, [] {
+              if (ReferenceManagerAuthScene* hub = Hub(); hub != nullptr && hub->otpIf) {
+                  hub->otpIf->SetText("");
+              }
+          }));
+}
+
+void SignUpManager::OnClickResendOtpClicked() {
+    ReferenceManagerAuthScene* hub = Hub();
+    if (hub == nullptr) {
+        return;
+    }
+    if (!hub->registration) {
+        if (hub->signInManager) {
+            hub->signInManager->FoundJwtToken();
+        }
+        return;
+    }
+    ShowLoading(true);
+    FindCollaborators();
+    if (ResetSignUpOtp* resend = _resetSignUpOtp.get()) {
+        resend->ResendUserOtp([this] { OnSuccess(); }, [this] { OnFail(); });
+    } else {
+        OnFail();
+    }
+}
+
+void SignUpManager::OnClickCompleteRegistration() {
+    ReferenceManagerAuthScene* hub = Hub();
+    if (hub == nullptr) {
+        return;
+    }
+    if (ReferenceManagerAuthScene::TextOf(hub->nameIf).empty()) {
+        Popup("Failed!", "Name field is required. Please enter your name.");
+        return;
+    }
+    if (ReferenceManagerAuthScene::TextOf(hub->ageIf).empty()) {
+        Popup("Failed!", "Age field is required. Please enter your age.");
+        return;
+    }
+    ShowLoading(true);
+    FindCollaborators();
+    if (SignUp* submit = _mSignUp.get()) {
+        submit->RegisterUser([this] { SuccessfulSignUp(); }, [this] { OnFail(); });
+    } else {
+        OnFail();
+    }
+}
+
+void SignUpManager::SuccessfulSignUp() {
+    ShowLoading(false);
+    ReferenceManagerAuthScene* hub = Hub();
+    if (hub != nullptr && hub->uiManager) {
+        hub->uiManager->HideRegistrationPanel();
+        hub->uiManager->ShowSignInPanel();
+    }
+    if (UserInfo* user = UserInfo::Instance.get()) {
+        user->loginInfo.userName =
+            hub ? ReferenceManagerAuthScene::TextOf(hub->phoneNumberIfForReg) : std::string();
+        user->loginInfo.authToken = user->loginResponse.data.access_token;
+        user->loginInfo.autoLogin = true;
+    }
+    onSuccessfulSignUp.Raise();
+    FindCollaborators();
+    if (_signInManager) {
+        _signInManager->OnClickSignIn();
+    }
+    if (hub != nullptr) {
+        hub->registration = true;
+    }
+}
+
+void SignUpManager::OnFail() {
+    ShowLoading(false);
+    std::string message = "Could not complete the process. Please try again.";
+    const UserInfo* user = UserInfo::Instance.get();
+    const std::string* candidates[] = {_signUpInfo ? &_signUpInfo->registrationResponse.message : nullptr,
+                                       user ? &user->errorResponse.message : nullptr,
+                                       user ? &user->errorResponse.errors : nullptr};
+    for (const std::string* text : candidates) {
+        if (text != nullptr && !text->empty()) {
+            message = *text;
+            break;
+        }
+    }
+    Popup("Sing Up Failed!", message);
+}
+
+}  // namespace Zelvo::Project::Scripts::Auth_Scene::SignUp

@@ -1,0 +1,31 @@
+// Touch input as components read it each frame.
+//
+// The headless build has no touch screen: the touches are whatever was last set
+// (by a visitor script, a test or a desktop front end) until they are set again
+// or cleared. Positions and movements are in screen pixels, y up.
+#pragma once
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace Expo::Platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    glm::vec2 position{0, 0};
+    glm::vec2 deltaPosition{0, 0};  // Movement since the previous frame.
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    static int touchCount();           // Fingers on the screen now.
+    static Touch GetTouch(int index);  // A touch by index; a default touch when out of range.
+    static void SetTouches(std::vector<Touch> touches);  // Replaces the current touches.
+    static void ClearTouches();                          // No finger on the screen.
+};
+
+}  // namespace Expo::Platform

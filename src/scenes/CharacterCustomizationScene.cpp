@@ -1,0 +1,222 @@
+#include "scenes/CharacterCustomizationScene.h"
+
+#include <functional>
+#include <string>
+
+#include "account/DataSecurity.h"
+#include "account/LogoutManager.h"
+#include "app/InternetChecker.h"
+#include "app/SwitchScene.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/ButtonManagerCustomization.h"
+#include "avatar/CameraTransition.h"
+#include "avatar/CameraViewManager.h"
+#include "avatar/CharacterCustomizer.h"
+#include "avatar/CharacterSetupManager.h"
+#include "avatar/CustomizerOptionsManager.h"
+#include "avatar/LoadAvatarInfoLocal.h"
+#include "avatar/ReferenceManagerCustomization.h"
+#include "avatar/StoreAvatarInfoLocal.h"
+#include "avatar/SwipeRotate.h"
+#include "avatar/UiManagerCharacterCustomizer.h"
+#include "avatar/UiManagerCustomizationScene.h"
+#include "platform/ui.h"
+#include "platform/world3d/camera.h"
+#include "scenes/SceneKit.h"
+#include "scenes/templates/BasicPopup.h"
+
+namespace Expo::Scenes {
+
+using namespace Expo::Platform;
+namespace Custom = Zelvo::Project::Scripts::Character_Customization_Scene;
+using Custom::AvatarGender;
+using Custom::UiManagerCharacterCustomizer;
+using Zelvo::Project::Scripts::Core::CameraTransition;
+
+namespace {
+
+template <class T, class Fn>
+void OnClick(UI::Button& button, T& target, Fn fn) {
+    button.onClick.AddListener([ref = Ref<T>(&target), fn] {
+        if (T* t = ref.get()) {
+            fn(*t);
+        }
+    });
+}
+
+template <class T, class Fn>
+void OnToggle(UI::Toggle& toggle, T& target, Fn fn) {
+    toggle.onValueChanged.AddListener([ref = Ref<T>(&target), fn](bool isOn) {
+        if (T* t = ref.get()) {
+            fn(*t, isOn);
+        }
+    });
+}
+
+template <class T>
+void OnEvent(Event<>& event, T& target, void (T::*fn)()) {
+    event.AddListener([ref = Ref<T>(&target), fn] {
+        if (T* t = ref.get()) {
+            (t->*fn)();
+        }
+    });
+}
+
+using Stepper = void (UiManagerCharacterCustomizer::*)(std::int32_t);
+
+// One category of the options panel: previous, the variant's name, next.
+GameObject& Section(GameObject& panel, const std::string& category, UiManagerCharacterCustomizer& ui,
+                    Stepper step, Ref<UI::Text>& label) {
+    GameObject& section = UI::CreateUIObject(category + "Section", &panel);
+    UI::Button& previous = UI::AddButton(section, category + "Previous", "<");
+    label = &UI::AddText(section, category + "Label", "");
+    UI::Button& next = UI::AddButton(section, category + "Next", ">");
+    OnClick(previous, ui, [step](UiManagerCharacterCustomizer& u) { (u.*step)(-1); });
+    OnClick(next, ui, [step](UiManagerCharacterCustomizer& u) { (u.*step)(1); });
+    return section;
+}
+
+GameObject& ViewPosition(const char* name, glm::vec3 position) {
+    GameObject& view = GameObject::Create(name);
+    view.transform().SetPosition(position);
+    view.transform().SetLocalEulerAngles({10.f, 180.f, 0.f});  // looking back at the model
+    return view;
+}
+
+void BuildCharacterCustomizationScene() {
+    RegisterBasicPopupTemplate();
+    SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
+    auto& checker = SceneKit::AddInternetChecker(/*checkContinuously=*/true);
+
+    // The hub first, so that every other component finds it when it wakes.
+    GameObject& managers = GameObject::Create("CustomizationManagers");
+    Custom::ReferenceManagerCustomization& hub =
+        managers.AddComponent<Custom::ReferenceManagerCustomization>();
+
+    // The two models side by side, each turned by a swipe.
+    Custom::CharacterCustomizer& male = Custom::AvatarModel::Build(
+        nullptr, "MaleAvatar", Custom::AvatarModel::VariantsFor(AvatarGender::Male));
+    Custom::CharacterCustomizer& female = Custom::AvatarModel::Build(
+        nullptr, "FemaleAvatar", Custom::AvatarModel::VariantsFor(AvatarGender::Female));
+    male.transform().SetPosition({-2.f, 0.f, 0.f});
+    female.transform().SetPosition({2.f, 0.f, 0.f});
+    male.gameObject().AddComponent<Custom::SwipeRotate>();
+    female.gameObject().AddComponent<Custom::SwipeRotate>();
+    GameObject& maleView = ViewPosition("MaleViewPos", {-2.f, 1.6f, 3.5f});
+    GameObject& femaleView = ViewPosition("FemaleViewPos", {2.f, 1.6f, 3.5f});
+
+    // The camera starts at the male view; the transition finds it as the main camera.
+    GameObject& cameraObject = GameObject::Create("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.AddComponent<Camera>();
+    cameraObject.transform().SetPosition(maleView.transform().position());
+    cameraObject.transform().SetRotation(maleView.transform().rotation());
+    cameraObject.AddComponent<CameraTransition>().transitionDuration = 0.75f;
+    Custom::CameraViewManager& views = cameraObject.AddComponent<Custom::CameraViewManager>();
+
+    Custom::CharacterSetupManager& setup = managers.AddComponent<Custom::CharacterSetupManager>();
+    setup.m_maleAvatar = &male.gameObject();
+    setup.m_femaleAvatar = &female.gameObject();
+    Custom::StoreAvatarInfoLocal& store = managers.AddComponent<Custom::StoreAvatarInfoLocal>();
+    managers.AddComponent<Custom::LoadAvatarInfoLocal>();
+    Custom::ButtonManagerCustomization& buttons = managers.AddComponent<Custom::ButtonManagerCustomization>();
+    Custom::UiManagerCustomizationScene& sceneUi =
+        managers.AddComponent<Custom::UiManagerCustomizationScene>();
+    Custom::LogoutManager& logout = managers.AddComponent<Custom::LogoutManager>();
+    UiManagerCharacterCustomizer& labels = managers.AddComponent<UiManagerCharacterCustomizer>();
+    labels.characterSetupManager = &setup;
+    labels.maleCharacterCustomizer = &male;
+    labels.femaleCharacterCustomizer = &female;
+
+    UI::Canvas& canvas = UI::CreateCanvas("CustomizationCanvas");
+    GameObject& root = canvas.gameObject();
+
+    GameObject& selection = UI::CreateUIObject("SelectionPanel", &root);
+    UI::AddText(selection, "SelectionText", "Choose your avatar");
+
+    UI::ToggleGroup& genderGroup = UI::CreateUIObject("GenderToggles", &root).AddComponent<UI::ToggleGroup>();
+    UI::Toggle& maleToggle =
+        UI::AddToggle(genderGroup.gameObject(), "MaleToggle", "Male", true, &genderGroup);
+    UI::Toggle& femaleToggle =
+        UI::AddToggle(genderGroup.gameObject(), "FemaleToggle", "Female", false, &genderGroup);
+    UI::UIView& customizationPanel = UI::AddView(root, "CustomizationPanel");
+    UI::AddText(customizationPanel.gameObject(), "MaleHeading", "Male avatar");
+    UI::UIView& userInfoPanel = UI::AddView(root, "UserInfoPanel", /*startHidden=*/true);
+    UI::AddText(userInfoPanel.gameObject(), "FemaleHeading", "Female avatar");
+
+    GameObject& options = UI::CreateUIObject("OptionsPanel", &root);
+    Custom::CustomizerOptionsManager& sections = options.AddComponent<Custom::CustomizerOptionsManager>();
+    sections.maleAvatarCustomizer = &male;
+    sections.femaleAvatarCustomizer = &female;
+    sections.uiManagerCharacterCustomizer = &labels;
+    using U = UiManagerCharacterCustomizer;
+    sections.hairCustomizerSection =
+        &Section(options, "Hair", labels, &U::NextPreviousHairs, labels.activeHairIndexText);
+    sections.shirtCustomizerSection =
+        &Section(options, "Shirt", labels, &U::NextPreviousShirt, labels.activeShirtIndexText);
+    sections.pantPartCustomizerSection =
+        &Section(options, "Pant", labels, &U::NextPreviousPants, labels.activePantIndexText);
+    sections.shoeCustomizerSection =
+        &Section(options, "Shoe", labels, &U::NextPreviousShoes, labels.activeShoeIndexText);
+    sections.beardCustomizerSection =
+        &Section(options, "Beard", labels, &U::NextPreviousBeard, labels.activeBeardIndexText);
+    sections.glassCustomizerSection =
+        &Section(options, "Glass", labels, &U::NextPreviousGlasses, labels.activeGlassIndexText);
+    sections.hatCustomizerSection =
+        &Section(options, "Hat", labels, &U::NextPreviousHats, labels.activeHatIndexText);
+    sections.skinToneCustomizerSection =
+        &Section(options, "SkinTone", labels, &U::NextPreviousSkinTone, labels.activeSkinToneIndexText);
+    sections.faceMaskCustomizerSection =
+        &Section(options, "FaceMask", labels, &U::NextPreviousFaskMask, labels.activeFaceMaskIndexText);
+    sections.ornamentsCustomizerSection =
+        &Section(options, "Ornaments", labels, &U::NextPreviousOrnaments, labels.activeOrnamentsIndexText);
+
+    UI::Toggle& walk = UI::AddToggle(root, "WalkToggle", "Walk", false);
+    UI::Button& play = UI::AddButton(root, "PlayButton", "Play");
+    UI::Button& back = UI::AddButton(root, "BackButton", "Back");
+    UI::Button& logoutButton = UI::AddButton(root, "LogoutButton", "Logout");
+
+    GameObject& internetPopup = UI::CreateUIObject("InternetPopup", &root);
+    UI::AddText(internetPopup, "InternetMessage", "No Internet Connection. Please try again later.");
+    UI::Button& quit = UI::AddButton(internetPopup, "QuitButton", "Quit");
+    internetPopup.SetActive(false);
+
+    hub.customizationUiController = &sections;
+    hub.uiManagerCustomizationScene = &sceneUi;
+    hub.characterSetupManager = &setup;
+    hub.storeAvatarInfoLocal = &store;
+    hub.internetChecker = &checker;
+    hub.switchScene = flow.switchScene;
+    hub.cameraViewManager = &views;
+    hub.uiManagerCharacterCustomizer = &labels;
+    hub.customizationPanel = &customizationPanel;
+    hub.userInfoPanel = &userInfoPanel;
+    hub.customizationButton = &maleToggle;
+    hub.infoButton = &femaleToggle;
+    hub.internetPopup = &internetPopup;
+    hub.selectionPanel = &selection;
+    hub.maleViewPos = &maleView;
+    hub.femaleViewPos = &femaleView;
+
+    OnToggle(maleToggle, buttons,
+             [](Custom::ButtonManagerCustomization& b, bool isOn) { b.OnCustomizationButtonClicked(isOn); });
+    OnToggle(femaleToggle, buttons,
+             [](Custom::ButtonManagerCustomization& b, bool isOn) { b.OnInfoButtonClicked(isOn); });
+    OnToggle(walk, buttons,
+             [](Custom::ButtonManagerCustomization& b, bool isOn) { b.ToggleAnimationButton(isOn); });
+    OnClick(play, buttons, [](Custom::ButtonManagerCustomization& b) { b.OnPlayButtonClicked(); });
+    OnClick(back, buttons, [](Custom::ButtonManagerCustomization& b) { b.OnBackButtonClicked(); });
+    OnClick(logoutButton, logout, [](Custom::LogoutManager& l) { l.OnLogoutButtonClicked(); });
+    OnClick(quit, sceneUi, [](Custom::UiManagerCustomizationScene& u) { u.QuitApp(); });
+    OnEvent(checker.internetUnavailable, sceneUi, &Custom::UiManagerCustomizationScene::ShowInternetPopup);
+    OnEvent(checker.internetAvailable, sceneUi, &Custom::UiManagerCustomizationScene::HideInternetPopup);
+}
+
+}  // namespace
+
+void RegisterCharacterCustomizationScene(const Platform::Config& config) {
+    Zelvo::Project::Scripts::Auth_Scene::DataSecurity::SetInitialisationVector(config.sessionCipherIv);
+    SceneManager::Register(kCharacterCustomizationScene, [](Scene) { BuildCharacterCustomizationScene(); });
+}
+
+}  // namespace Expo::Scenes
