@@ -51,8 +51,10 @@ void UiManagerAppVersion::ShowPopUp() {
                            Core::WhileAlive(*this, [this] { UpdateApp(); }), "");
     // One popup at a time: another one that is still open or hiding (the connectivity popup
     // closing as the network returns) takes the slot, and the update would be lost for good.
+    // An update popup that is hiding is no better: the return of the network closes
+    // whatever popup is open, and the next answer may come before that popup is gone.
     const UI::UIPopup* shown = PopupScript::s_popup.get();
-    if (shown != nullptr && shown->title() != kUpdateTitle) {
+    if (shown != nullptr && (shown->title() != kUpdateTitle || shown->isHiding())) {
         Invoke(
             "ShowPopUp", [this] { ShowPopUp(); }, kRetrySeconds);
     }

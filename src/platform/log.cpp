@@ -29,18 +29,30 @@ void Write(LogLevel level, std::string_view line) {
         capture->Append(level, std::string(line));
     }
     switch (level) {
-        case LogLevel::Info: Console().info("{}", line); break;
-        case LogLevel::Warning: Console().warn("{}", line); break;
-        case LogLevel::Error: Console().error("{}", line); break;
+        case LogLevel::Info:
+            Console().info("{}", line);
+            break;
+        case LogLevel::Warning:
+            Console().warn("{}", line);
+            break;
+        case LogLevel::Error:
+            Console().error("{}", line);
+            break;
     }
 }
 
 }  // namespace
 
 namespace Log {
-void Info(std::string_view line) { Write(LogLevel::Info, line); }
-void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
-void Error(std::string_view line) { Write(LogLevel::Error, line); }
+void Info(std::string_view line) {
+    Write(LogLevel::Info, line);
+}
+void Warning(std::string_view line) {
+    Write(LogLevel::Warning, line);
+}
+void Error(std::string_view line) {
+    Write(LogLevel::Error, line);
+}
 
 void SetConsoleLevel(std::string_view level) {
     if (level == "info") {
@@ -55,7 +67,9 @@ void SetConsoleLevel(std::string_view level) {
 }
 }  // namespace Log
 
-LogCapture::LogCapture() { Captures().push_back(this); }
+LogCapture::LogCapture() {
+    Captures().push_back(this);
+}
 
 LogCapture::~LogCapture() {
     auto& all = Captures();

@@ -32,9 +32,9 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<Line>& Lines() const { return m_lines; }          // All lines so far, in order.
-    bool Contains(std::string_view fragment) const;                     // Any line holds the fragment.
-    std::string Joined() const;                                         // All lines, newline-separated.
+    const std::vector<Line>& Lines() const { return m_lines; }  // All lines so far, in order.
+    bool Contains(std::string_view fragment) const;             // Any line holds the fragment.
+    std::string Joined() const;                                 // All lines, newline-separated.
     void Clear() { m_lines.clear(); }
 
     void Append(LogLevel level, std::string text) { m_lines.push_back({level, std::move(text)}); }

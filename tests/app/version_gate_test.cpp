@@ -169,4 +169,23 @@ TEST_F(VersionGateTest, AnUpdateAnnouncedWhileTheNoInternetPopupCloses) {
     EXPECT_TRUE(PopupShownWithTitle("Update App"));  // shown once, and it stays
 }
 
+TEST_F(VersionGateTest, AnUpdateAnnouncedAgainWhileTheUpdatePopupCloses) {
+    // Connectivity returns while the update popup is open: the return closes whatever
+    // popup is open, and the new answers arrive while that same popup is still hiding.
+    ReplyToken();
+    ReplyVersion(HttpResponse::FromStatus(200, VersionBody("2.0")));
+    OpenGate();
+    RunUntil([] { return PopupShownWithTitle("Update App"); });
+    device.ForceReachability(false);
+    engine.Advance(1.5);
+    device.ForceReachability(true);
+    ReplyToken();
+    ReplyVersion(HttpResponse::FromStatus(200, VersionBody("2.0")));
+    RunUntil([] { return Popup() != nullptr && Popup()->isHiding(); });
+    RunUntil([] { return PopupShownWithTitle("Update App"); });
+    engine.Advance(5);
+    EXPECT_TRUE(PopupShownWithTitle("Update App"));
+    EXPECT_EQ(Active(), Expo::Scenes::kAppVersionCheckScene);
+}
+
 }  // namespace

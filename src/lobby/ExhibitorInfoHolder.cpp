@@ -1,0 +1,14 @@
+#include "lobby/ExhibitorInfoHolder.h"
+
+namespace Zelvo::Project::Scripts::Menu_Scene::Events {
+
+void ExhibitorInfoHolder::Awake() {
+    if (Instance && Instance.get() != this) {
+        Expo::Platform::Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    Expo::Platform::DontDestroyOnLoad(gameObject());
+}
+
+}  // namespace Zelvo::Project::Scripts::Menu_Scene::Events

@@ -1,0 +1,67 @@
+#include "lobby/GetExhibitorData.h"
+
+#include "app/AllUrls.h"
+#include "lobby/ExhibitorInfoHolder.h"
+#include "lobby/ReferenceManagerMenu.h"
+#include "platform/log.h"
+
+namespace Zelvo::Project::Scripts::Menu_Scene::Events {
+
+using namespace Expo::Platform;
+using Core::BackendReply;
+
+void GetExhibitorData::GetExhibitorDataFromAPI(Core::Callback onSuccess, Core::Callback onFail) {
+    _onSuccess = std::move(onSuccess);
+    _onFail = std::move(onFail);
+    GetExhibitors();
+}
+
+void GetExhibitorData::GetExhibitors() {
+    StartCoroutine(GetExhibitorDataCo());
+}
+
+Task GetExhibitorData::GetExhibitorDataCo() {
+    // The indicator shown is the one hidden again, even if the hub changes meanwhile.
+    Ref<ReferenceManagerMenu> hub = ReferenceManagerMenu::Instance;
+    if (hub) {
+        hub->ShowLoading();
+    }
+    AwaitCallback<BackendReply> sending =
+        Core::SendBackendRequest(Core::BackendRequest::Get(Core::AllUrls::ExhibitorDataUrl).ServiceToken());
+    const BackendReply reply = co_await sending;
+    if (hub) {
+        hub->HideLoading();
+    }
+    auto fail = [this] {
+        if (_onFail) {
+            _onFail();
+        }
+        if (ReferenceManagerMenu* live = ReferenceManagerMenu::Instance.get()) {
+            live->ShowNoData();
+        }
+    };
+    if (reply.TransportFailed()) {
+        Log::Warning("Exhibitor list request failed: " + reply.ErrorText());
+        fail();
+        co_return;
+    }
+    ExhibitorResponse response;
+    if (!reply.ParseInto(response)) {
+        Log::Warning("Exhibitor list answer is not valid JSON");
+        fail();
+        co_return;
+    }
+    const bool ok = response.statusCode == Core::kStatusSuccess;
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get()) {
+        holder->exhibitorResponse = std::move(response);
+    }
+    if (!ok) {
+        fail();
+        co_return;
+    }
+    if (_onSuccess) {
+        _onSuccess();
+    }
+}
+
+}  // namespace Zelvo::Project::Scripts::Menu_Scene::Events

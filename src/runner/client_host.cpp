@@ -1,0 +1,194 @@
+#include "runner/client_host.h"
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+
+#include "app/AllUrls.h"
+#include "platform/curl/curl_http.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/headless/local_realtime.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/realtime.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "runner/observer.h"
+#include "runner/script_clock.h"
+#include "runner/transcript.h"
+#include "scenes/register_all.h"
+
+namespace Expo::Runner {
+
+using namespace Expo::Platform;
+
+namespace {
+
+std::unique_ptr<Clock> MakeClock(ClockMode mode) {
+    switch (mode) {
+        case ClockMode::Real:
+            return std::make_unique<RealClock>();
+        case ClockMode::FastForward:
+            return std::make_unique<FastForwardClock>();
+        case ClockMode::Virtual:
+            return std::make_unique<VirtualClock>();
+    }
+    return std::make_unique<RealClock>();
+}
+
+// Host and port of an http(s) URL, for the reachability probe.
+bool HostAndPort(const std::string& url, std::string& host, std::uint16_t& port) {
+    std::string_view rest = url;
+    if (rest.starts_with("http://")) {
+        rest.remove_prefix(7);
+        port = 80;
+    } else if (rest.starts_with("https://")) {
+        rest.remove_prefix(8);
+        port = 443;
+    } else {
+        return false;
+    }
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
+        rest.remove_prefix(at + 1);
+    }
+    std::string_view hostPart = rest;
+    if (!rest.empty() && rest.front() == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string_view::npos) {
+            return false;
+        }
+        hostPart = rest.substr(1, close - 1);
+        rest.remove_prefix(close + 1);
+        if (!rest.empty() && rest.front() != ':') {
+            return false;
+        }
+    } else if (const std::size_t colon = rest.rfind(':'); colon != std::string_view::npos) {
+        hostPart = rest.substr(0, colon);
+        rest.remove_prefix(colon);
+    } else {
+        rest = {};
+    }
+    if (!rest.empty()) {
+        rest.remove_prefix(1);
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+        if (ec != std::errc() || end != rest.data() + rest.size() || value == 0 || value > 65535) {
+            return false;
+        }
+        port = static_cast<std::uint16_t>(value);
+    }
+    host = std::string(hostPart);
+    return !host.empty();
+}
+
+}  // namespace
+
+ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
+    m_http = m_options.http ? m_options.http : std::make_shared<CurlHttpTransport>();
+    m_previousHttp = Http::CurrentTransport();
+    Http::SetTransport(m_http);
+
+    m_device = std::make_unique<Device>();
+    m_device->SetAppVersion(m_options.config.appVersion);
+    // Components subscribe to the service current when they become active: install it first.
+    m_realtime = m_options.realtime ? m_options.realtime : std::make_shared<LocalRealtimeService>();
+    Realtime::SetService(m_realtime);
+
+    m_previousDevice = &Services::TheDevice();
+    Services::InstallDevice(m_device.get());
+    // The app counts as online when its backend answers: the stand-in peers live on
+    // loopback, where an interface check would say "offline" on a machine without a network.
+    std::string host;
+    std::uint16_t port = 0;
+    if (HostAndPort(m_options.config.backendBaseUrl, host, port)) {
+        m_device->SetReachabilityTarget(host, port);
+    }
+
+    m_transcript = std::make_unique<Transcript>(m_options.transcript ? *m_options.transcript : std::cout);
+    auto clock = std::make_unique<ScriptClock>(MakeClock(m_options.clock));
+    m_clock = clock.get();
+    m_clock->SetAnimatingCheck([] { return AnyViewAnimating(); });
+    m_engine = std::make_unique<Engine>(std::move(clock));
+
+    m_sources.push_back(m_engine->AddIoSource([device = m_device.get()] { device->BeginFrame(); }, {}));
+    m_sources.push_back(m_engine->AddIoSource([http = m_http.get()] { http->Poll(); },
+                                              [http = m_http.get()] { return http->Busy(); }));
+    m_sources.push_back(m_engine->AddIoSource(*m_realtime));
+    m_device->onQuit = [engine = m_engine.get()] { engine->Quit(); };
+    m_observer = std::make_unique<Observer>(*m_engine, *m_transcript);
+}
+
+ClientHost::~ClientHost() {
+    m_observer.reset();
+    m_sources.clear();
+    m_engine.reset();  // Objects go first: their OnDestroy may still cancel requests.
+    if (m_previousSettings != nullptr) {
+        Services::InstallSettings(m_previousSettings);
+    }
+    m_settings.reset();
+    Services::InstallDevice(m_previousDevice);
+    Realtime::SetService(nullptr);
+    if (m_device) {
+        m_device->onQuit = nullptr;
+    }
+    Http::SetTransport(m_previousHttp);
+}
+
+Result<void> ClientHost::Start() {
+    const Config& config = m_options.config;
+    if (Result<void> folder = Files::SetDataFolder(config.dataFolder); !folder) {
+        return Failure{"the data folder cannot be used: " + folder.Error()};
+    }
+    m_settings = std::make_unique<SettingsStore>();
+    m_previousSettings = &Services::Settings();
+    Services::InstallSettings(m_settings.get());
+    Zelvo::Project::Scripts::Core::AllUrls::Initialise(config);
+
+    if (m_options.registerScenes) {
+        m_options.registerScenes(config);
+    } else {
+        Scenes::RegisterAllScenes(config);
+    }
+    const std::string first =
+        m_options.firstScene.empty() ? std::string(Scenes::kFirstScene) : m_options.firstScene;
+    if (!SceneManager::IsRegistered(first)) {
+        return Failure{"the first scene \"" + first + "\" is not registered"};
+    }
+    if (!SceneManager::LoadSceneAsync(first)) {
+        return Failure{"the first scene \"" + first + "\" could not be loaded"};
+    }
+    Log::Info("client started at \"" + first + "\"");
+    return {};
+}
+
+RunResult ClientHost::RunScript(const Script& script) {
+    RunnerOptions options;
+    options.device = m_device.get();
+    options.clock = m_clock;
+    options.backendBaseUrl = m_options.config.backendBaseUrl;
+    VisitorRunner runner(*m_engine, *m_transcript, std::move(options));
+    return runner.Run(script);
+}
+
+void ClientHost::RunUntilQuit() {
+    while (!m_engine->quitRequested()) {
+        m_engine->Step();
+    }
+    m_transcript->Finished("the app quit");
+}
+
+void ClientHost::SetStopFlag(const std::atomic<bool>* stop) {
+    m_sources.push_back(m_engine->AddIoSource(
+        [stop, engine = m_engine.get()] {
+            if (stop->load() && !engine->quitRequested()) {
+                Log::Warning("stopped by a signal");
+                engine->Quit();
+            }
+        },
+        {}));
+}
+
+}  // namespace Expo::Runner

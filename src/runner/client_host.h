@@ -1,0 +1,85 @@
+// The client as a process runs it: one engine with the chosen clock, the real HTTP
+// transport, the device, the data folder and its settings store, every scene
+// registered, the transcript observer, and the first scene loaded. The expo
+// executable and the end-to-end tests both start the client through this.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/config.h"
+#include "platform/engine/event.h"
+#include "platform/result.h"
+#include "runner/script.h"
+#include "runner/visitor_runner.h"
+
+namespace Expo::Platform {
+class Device;
+class Engine;
+class HttpTransport;
+class RealtimeService;
+class SettingsStore;
+}  // namespace Expo::Platform
+
+namespace Expo::Runner {
+
+class Observer;
+class ScriptClock;
+class Transcript;
+
+enum class ClockMode {
+    Real,         // Frames at 60 per second in real time.
+    FastForward,  // Timers jump; network waits are real.
+    Virtual,      // Frames of 1/60 s without sleeping (tests).
+};
+
+struct ClientOptions {
+    Platform::Config config;                        // Deployment settings, already validated.
+    ClockMode clock = ClockMode::Real;              // How frames are paced.
+    std::ostream* transcript = nullptr;             // Where the transcript goes (null: standard output).
+    std::shared_ptr<Platform::HttpTransport> http;  // Null: libcurl.
+    // Null: an in-process service in which this visitor is alone (no realtime peer runs yet).
+    std::shared_ptr<Platform::RealtimeService> realtime;
+    // Registers the scenes (null: every scene of the client). Runs with the engine current.
+    std::function<void(const Platform::Config&)> registerScenes;
+    std::string firstScene;  // Empty: the client's first scene.
+};
+
+class ClientHost {
+public:
+    explicit ClientHost(ClientOptions options);  // Builds the engine and platform; loads nothing yet.
+    ~ClientHost();                               // Destroys the engine first, then the platform.
+    ClientHost(const ClientHost&) = delete;
+    ClientHost& operator=(const ClientHost&) = delete;
+
+    Platform::Result<void> Start();  // Sets up the data folder, registers scenes, loads the first scene.
+    RunResult RunScript(const Script& script);  // Runs the visit; see VisitorRunner.
+    void RunUntilQuit();                        // Runs frames until the app quits.
+    // The app quits in the first frame that finds *stop true (set from a signal handler).
+    void SetStopFlag(const std::atomic<bool>* stop);
+
+    Platform::Engine& engine() { return *m_engine; }
+    Platform::Device& device() { return *m_device; }
+    Transcript& transcript() { return *m_transcript; }
+
+private:
+    ClientOptions m_options;
+    std::shared_ptr<Platform::HttpTransport> m_http;
+    std::shared_ptr<Platform::RealtimeService> m_realtime;
+    std::unique_ptr<Platform::Device> m_device;
+    std::unique_ptr<Platform::SettingsStore> m_settings;
+    std::unique_ptr<Transcript> m_transcript;
+    ScriptClock* m_clock = nullptr;  // Owned by the engine.
+    std::unique_ptr<Platform::Engine> m_engine;
+    std::vector<Platform::Subscription> m_sources;  // I/O polled each frame; reset before the engine goes.
+    std::unique_ptr<Observer> m_observer;
+    std::shared_ptr<Platform::HttpTransport> m_previousHttp;
+    Platform::Device* m_previousDevice = nullptr;  // Put back when the client goes.
+    Platform::SettingsStore* m_previousSettings = nullptr;
+};
+
+}  // namespace Expo::Runner

@@ -1,0 +1,82 @@
+#include "runner/observer.h"
+
+#include <algorithm>
+
+#include "platform/ui.h"
+
+namespace Expo::Runner {
+
+using namespace Expo::Platform;
+
+namespace {
+
+bool IsShowing(const UI::UIPopup& popup) {
+    return !popup.IsDestroyed() && !popup.gameObject().IsDestroyPending() && popup.isShownInDump() &&
+           !popup.isHiding() && UI::IsVisible(popup.gameObject());
+}
+
+}  // namespace
+
+bool AnyViewAnimating() {
+    for (UI::UIView* view : FindObjectsOfType<UI::UIView>(true)) {
+        if ((view->isShowing() || view->isHiding()) && !view->gameObject().IsDestroyPending()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Observer::Observer(Engine& engine, Transcript& transcript) : m_transcript(transcript) {
+    m_loaded = SceneManager::sceneLoaded().Subscribe([this](Scene scene, LoadSceneMode mode) {
+        const bool additive = mode == LoadSceneMode::Additive;
+        if (additive) {
+            m_additive.push_back(scene.name());
+        } else {
+            m_additive.clear();  // A single load replaced every other scene.
+        }
+        m_transcript.SceneLoaded(scene.name(), additive);
+    });
+    m_unloaded = SceneManager::sceneUnloaded().Subscribe([this](Scene scene) {
+        auto it = std::find(m_additive.begin(), m_additive.end(), scene.name());
+        if (it != m_additive.end()) {
+            m_additive.erase(it);
+            m_transcript.SceneUnloaded(scene.name());
+        }
+    });
+    m_endOfFrame = engine.AddEndOfFrameHook([this] { CheckPopups(); });
+}
+
+Observer::~Observer() = default;
+
+void Observer::CheckPopups() {
+    // Dismissals first, in the order the popups appeared.
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        UI::UIPopup* popup = it->popup.get();
+        if (popup == nullptr || !IsShowing(*popup)) {
+            m_transcript.PopupClosed(it->title);
+            it = m_shown.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (UI::UIPopup* popup : FindObjectsOfType<UI::UIPopup>(true)) {
+        if (!IsShowing(*popup)) {
+            continue;
+        }
+        const std::string title = UI::Text::StripMarkup(popup->title());
+        const std::string message = UI::Text::StripMarkup(popup->message());
+        auto known = std::find_if(m_shown.begin(), m_shown.end(),
+                                  [&](const Shown& s) { return s.popup.get() == popup; });
+        if (known == m_shown.end()) {
+            m_shown.push_back({Ref<UI::UIPopup>(popup), title, message});
+            m_transcript.PopupShown(title, message);
+        } else if (known->title != title || known->message != message) {
+            // The same popup was given new words while it stayed up.
+            known->title = title;
+            known->message = message;
+            m_transcript.PopupShown(title, message);
+        }
+    }
+}
+
+}  // namespace Expo::Runner

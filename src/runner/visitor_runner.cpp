@@ -1,0 +1,438 @@
+#include "runner/visitor_runner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "runner/dev_outbox.h"
+#include "runner/script_clock.h"
+
+namespace Expo::Runner {
+
+using namespace Expo::Platform;
+
+namespace {
+
+double Now() {
+    return Time::unscaledTime();
+}
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%gs", s);
+    return text;
+}
+
+bool IsActionStep(StepKind kind) {
+    switch (kind) {
+        case StepKind::Tap:
+        case StepKind::Type:
+        case StepKind::SetToggle:
+        case StepKind::PressPopup:
+        case StepKind::Back:
+        case StepKind::Code:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string Name(const Target& target) {
+    return Quoted(target.ToString());
+}
+
+// The target's visible match, or null with what is missing.
+GameObject* FindVisible(const Target& target, std::string& why) {
+    std::vector<GameObject*> visible;
+    for (Component* c : UI::FindUIElements<Component>(target.path)) {
+        GameObject& object = c->gameObject();
+        if (UI::IsVisible(object) && std::find(visible.begin(), visible.end(), &object) == visible.end()) {
+            visible.push_back(&object);
+        }
+    }
+    if (visible.size() >= static_cast<std::size_t>(target.index)) {
+        return visible[static_cast<std::size_t>(target.index) - 1];
+    }
+    if (visible.empty()) {
+        why = "no visible element " + Quoted(target.path);
+    } else {
+        why = "only " + std::to_string(visible.size()) + " visible match" +
+              (visible.size() == 1 ? "" : "es") + " of " + Quoted(target.path);
+    }
+    return nullptr;
+}
+
+template <class T>
+T* ElementOn(GameObject& object) {
+    if (T* own = object.GetComponent<T>()) {
+        return own;
+    }
+    return object.GetComponentInChildren<T>();
+}
+
+// Popups that are up (not being hidden), in the order they were created.
+std::vector<UI::UIPopup*> OpenPopups() {
+    std::vector<UI::UIPopup*> open;
+    for (UI::UIPopup* popup : FindObjectsOfType<UI::UIPopup>(true)) {
+        if (!popup->gameObject().IsDestroyPending() && popup->isShownInDump() && !popup->isHiding() &&
+            UI::IsVisible(popup->gameObject())) {
+            open.push_back(popup);
+        }
+    }
+    return open;
+}
+
+std::string ButtonLabel(const UI::Button& button) {
+    return UI::Text::StripMarkup(button.labelText());
+}
+
+}  // namespace
+
+VisitorRunner::VisitorRunner(Engine& engine, Transcript& transcript, RunnerOptions options)
+    : m_engine(engine), m_transcript(transcript), m_options(std::move(options)) {
+    if (!m_options.backendBaseUrl.empty()) {
+        m_outbox = std::make_unique<DevOutbox>(m_options.backendBaseUrl);
+    }
+}
+
+VisitorRunner::~VisitorRunner() {
+    if (m_options.clock != nullptr) {
+        m_options.clock->WakeAt(std::nullopt);
+    }
+}
+
+RunResult VisitorRunner::Fail(const Step& step, std::string reason) {
+    if (m_outbox) {
+        m_outbox->Cancel();
+    }
+    m_transcript.StepFailed(step.line, step.source, reason, UI::DumpVisibleUI());
+    return RunResult{false, step.line, std::move(reason)};
+}
+
+void VisitorRunner::Wake(double now) {
+    if (m_options.clock == nullptr) {
+        return;
+    }
+    double at = m_deadline;
+    if (m_retryAt) {
+        at = std::min(at, *m_retryAt);
+    }
+    m_options.clock->WakeAt(std::max(at, now));
+}
+
+RunResult VisitorRunner::Run(const Script& script) {
+    if (!script.ok()) {
+        const ScriptError& first = script.errors.front();
+        return RunResult{false, first.line, "the script has errors: " + first.ToString()};
+    }
+    for (const Step& step : script.steps) {
+        if (m_engine.quitRequested()) {
+            return Fail(step, "the app quit before this step");
+        }
+        // The kind and the element only: typed text may be a secret.
+        Log::Info("script line " + std::to_string(step.line) + ": " + std::string(ToString(step.kind)) +
+                  (step.target.path.empty() ? "" : " " + step.target.ToString()));
+        BeginStep(step);
+        if (step.kind == StepKind::Quit) {
+            m_transcript.Finished("quit at line " + std::to_string(step.line));
+            m_engine.Quit();
+            return RunResult{true, 0, {}};
+        }
+        for (;;) {
+            Status status = Poll(step);
+            if (status.progress == Progress::Done) {
+                break;
+            }
+            if (status.progress == Progress::Failed) {
+                return Fail(step, status.why);
+            }
+            const double now = Now();
+            if (now >= m_deadline) {
+                if (step.kind == StepKind::Sleep) {
+                    break;
+                }
+                return Fail(step, status.why + " after " + Seconds(step.limit));
+            }
+            Wake(now);
+            m_engine.Step();
+            if (m_engine.quitRequested()) {
+                return Fail(step, "the app quit while waiting: " + status.why);
+            }
+        }
+        if (m_options.clock != nullptr) {
+            m_options.clock->WakeAt(std::nullopt);
+        }
+        if (IsActionStep(step.kind)) {
+            m_engine.Step();
+        }
+    }
+    m_transcript.Finished(m_engine.quitRequested() ? "the app quit after the last step" : "script completed");
+    return RunResult{true, 0, {}};
+}
+
+void VisitorRunner::BeginStep(const Step& step) {
+    const double now = Now();
+    m_deadline = now + (step.kind == StepKind::Sleep ? step.seconds : step.limit);
+    m_retryAt.reset();
+    m_codePhase = CodePhase::FindInput;
+    m_code.clear();
+    m_outboxError.clear();
+    m_outboxSize = 0;
+}
+
+VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
+    switch (step.kind) {
+        case StepKind::Tap:
+            return PollTap(step);
+        case StepKind::Type:
+            return PollType(step, step.text);
+        case StepKind::SetToggle:
+            return PollToggle(step);
+        case StepKind::Sleep:
+            return {Progress::Pending, "waiting"};
+        case StepKind::WaitScene:
+            return PollScene(step);
+        case StepKind::WaitVisible:
+            return PollVisible(step);
+        case StepKind::WaitText:
+            return PollText(step);
+        case StepKind::WaitPopup:
+            return PollPopup(step);
+        case StepKind::PressPopup:
+            return PollPress(step);
+        case StepKind::Back:
+            if (m_options.device == nullptr) {
+                return {Progress::Failed, "there is no device to press the back key on"};
+            }
+            m_options.device->PressBackKey();
+            return {Progress::Done, {}};
+        case StepKind::Code:
+            return PollCode(step);
+        case StepKind::Dump:
+            m_transcript.Dump(step.line, UI::DumpVisibleUI());
+            return {Progress::Done, {}};
+        case StepKind::Quit:
+            return {Progress::Done, {}};
+    }
+    return {Progress::Failed, "unknown step"};
+}
+
+VisitorRunner::Status VisitorRunner::PollTap(const Step& step) {
+    std::string why;
+    GameObject* object = FindVisible(step.target, why);
+    if (object == nullptr) {
+        return {Progress::Pending, why};
+    }
+    UI::Selectable* selectable = ElementOn<UI::Selectable>(*object);
+    if (selectable == nullptr) {
+        return {Progress::Pending, Name(step.target) + " cannot be tapped"};
+    }
+    if (!selectable->IsInteractable()) {
+        return {Progress::Pending, Name(step.target) + " does not take input"};
+    }
+    if (!selectable->OnPointerClick(UI::PointerEventData{})) {
+        return {Progress::Pending, Name(step.target) + " ignored the tap"};
+    }
+    return {Progress::Done, {}};
+}
+
+VisitorRunner::Status VisitorRunner::PollType(const Step& step, const std::string& text) {
+    std::string why;
+    GameObject* object = FindVisible(step.target, why);
+    if (object == nullptr) {
+        return {Progress::Pending, why};
+    }
+    UI::InputField* input = ElementOn<UI::InputField>(*object);
+    if (input == nullptr) {
+        return {Progress::Pending, Name(step.target) + " is not a text input"};
+    }
+    if (!input->IsInteractable()) {
+        return {Progress::Pending, Name(step.target) + " does not take input"};
+    }
+    Ref<UI::InputField> field(input);
+    input->OnPointerClick(UI::PointerEventData{});
+    if (field && !field->text().empty()) {
+        field->SetText("");  // Select all and delete, as a person replacing the text would.
+    }
+    if (field && !field->Type(text)) {
+        return {Progress::Pending, Name(step.target) + " does not take input"};
+    }
+    if (field && field->text() != text) {
+        // The field filtered or cut the text; say so without echoing it (it may be secret).
+        Log::Warning("script line " + std::to_string(step.line) + ": " + step.target.ToString() + " kept " +
+                     std::to_string(field->text().size()) + " of " + std::to_string(text.size()) +
+                     " typed bytes");
+    }
+    return {Progress::Done, {}};
+}
+
+VisitorRunner::Status VisitorRunner::PollToggle(const Step& step) {
+    std::string why;
+    GameObject* object = FindVisible(step.target, why);
+    if (object == nullptr) {
+        return {Progress::Pending, why};
+    }
+    UI::Toggle* toggle = ElementOn<UI::Toggle>(*object);
+    if (toggle == nullptr) {
+        return {Progress::Pending, Name(step.target) + " is not a toggle"};
+    }
+    if (toggle->isOn() == step.on) {
+        return {Progress::Done, {}};
+    }
+    if (!toggle->IsInteractable()) {
+        return {Progress::Pending, Name(step.target) + " does not take input"};
+    }
+    Ref<UI::Toggle> handle(toggle);
+    toggle->Tap();
+    if (handle && handle->isOn() != step.on) {
+        return {Progress::Failed, Name(step.target) + " stayed " + (step.on ? "off" : "on") + " when tapped"};
+    }
+    return {Progress::Done, {}};
+}
+
+VisitorRunner::Status VisitorRunner::PollScene(const Step& step) {
+    Scene scene = SceneManager::GetSceneByName(step.text);
+    if (scene.IsValid() && scene.isLoaded()) {
+        return {Progress::Done, {}};
+    }
+    return {Progress::Pending, "scene " + Quoted(step.text) + " is not loaded (active scene " +
+                                   Quoted(SceneManager::GetActiveScene().name()) + ")"};
+}
+
+VisitorRunner::Status VisitorRunner::PollVisible(const Step& step) {
+    std::string why;
+    if (FindVisible(step.target, why) != nullptr) {
+        return {Progress::Done, {}};
+    }
+    return {Progress::Pending, why};
+}
+
+VisitorRunner::Status VisitorRunner::PollText(const Step& step) {
+    for (UI::Text* text : FindObjectsOfType<UI::Text>()) {
+        if (text->isActiveAndEnabled() && UI::IsVisible(text->gameObject()) &&
+            UI::Text::StripMarkup(text->text()).find(step.text) != std::string::npos) {
+            return {Progress::Done, {}};
+        }
+    }
+    return {Progress::Pending, "no visible text holds " + Quoted(step.text)};
+}
+
+VisitorRunner::Status VisitorRunner::PollPopup(const Step& step) {
+    std::vector<UI::UIPopup*> open = OpenPopups();
+    std::string seen;
+    for (UI::UIPopup* popup : open) {
+        const std::string title = UI::Text::StripMarkup(popup->title());
+        if (step.text.empty() || title == step.text) {
+            if (popup->isVisible()) {
+                return {Progress::Done, {}};
+            }
+        }
+        seen += (seen.empty() ? "" : ", ") + Quoted(title);
+    }
+    std::string why =
+        step.text.empty() ? std::string("no popup is up") : "no popup " + Quoted(step.text) + " is up";
+    if (!seen.empty()) {
+        why += " (up: " + seen + ")";
+    }
+    return {Progress::Pending, why};
+}
+
+VisitorRunner::Status VisitorRunner::PollPress(const Step& step) {
+    std::vector<UI::UIPopup*> open = OpenPopups();
+    if (open.empty()) {
+        return {Progress::Pending, "no popup is up"};
+    }
+    UI::UIPopup* popup = open.back();  // The newest one is on top.
+    if (!popup->isVisible()) {
+        return {Progress::Pending,
+                "the popup " + Quoted(UI::Text::StripMarkup(popup->title())) + " is still opening"};
+    }
+    std::string labels;
+    for (const Ref<UI::Button>& handle : popup->buttons) {
+        UI::Button* button = handle.get();
+        if (button == nullptr || !UI::IsVisible(button->gameObject())) {
+            continue;
+        }
+        const std::string label = ButtonLabel(*button);
+        labels += (labels.empty() ? "" : ", ") + Quoted(label);
+        if (!step.text.empty() && label != step.text) {
+            continue;
+        }
+        if (!button->IsInteractable()) {
+            return {Progress::Pending, "the popup's button " + Quoted(label) + " does not take input"};
+        }
+        button->Click();
+        return {Progress::Done, {}};
+    }
+    if (step.text.empty()) {
+        return {Progress::Pending,
+                "the popup " + Quoted(UI::Text::StripMarkup(popup->title())) + " has no button"};
+    }
+    return {Progress::Pending, "the popup " + Quoted(UI::Text::StripMarkup(popup->title())) +
+                                   " has no button " + Quoted(step.text) +
+                                   (labels.empty() ? "" : " (buttons: " + labels + ")")};
+}
+
+VisitorRunner::Status VisitorRunner::PollCode(const Step& step) {
+    if (!m_outbox) {
+        return {Progress::Failed, "no backend address to read one-time codes from"};
+    }
+    switch (m_codePhase) {
+        case CodePhase::FindInput: {
+            std::string why;
+            GameObject* object = FindVisible(step.target, why);
+            if (object == nullptr) {
+                return {Progress::Pending, why};
+            }
+            if (ElementOn<UI::InputField>(*object) == nullptr) {
+                return {Progress::Pending, Name(step.target) + " is not a text input"};
+            }
+            m_codePhase = CodePhase::Read;
+            [[fallthrough]];
+        }
+        case CodePhase::Read: {
+            if (m_retryAt && Now() < *m_retryAt) {
+                break;
+            }
+            m_retryAt.reset();
+            m_codePhase = CodePhase::Reading;
+            m_outbox->Read(step.text, [this, contact = step.text](Result<DevOutbox::Codes> codes) {
+                if (!codes.Ok()) {
+                    m_outboxError = codes.Error();
+                    m_codePhase = CodePhase::Read;
+                    m_retryAt = Now() + m_options.outboxRetrySeconds;
+                    return;
+                }
+                m_outboxError.clear();
+                m_outboxSize = codes->size();
+                const std::size_t typed = m_codesTyped[contact];
+                if (codes->size() > typed) {
+                    m_code = codes->back();
+                    m_codePhase = CodePhase::Type;
+                } else {
+                    m_codePhase = CodePhase::Read;
+                    m_retryAt = Now() + m_options.outboxRetrySeconds;
+                }
+            });
+            break;
+        }
+        case CodePhase::Reading:
+            break;
+        case CodePhase::Type: {
+            Status status = PollType(step, m_code);
+            if (status.progress == Progress::Done) {
+                m_codesTyped[step.text] = m_outboxSize;
+                m_code.clear();
+            }
+            return status;
+        }
+    }
+    if (!m_outboxError.empty()) {
+        return {Progress::Pending, m_outboxError};
+    }
+    return {Progress::Pending, "no new one-time code for " + Quoted(step.text) + " in the outbox"};
+}
+
+}  // namespace Expo::Runner

@@ -1,0 +1,13 @@
+#include "scenes/register_all.h"
+
+#include "scenes/LiveStreamingScene.h"
+#include "scenes/StartScenes.h"
+
+namespace Expo::Scenes {
+
+void RegisterAllScenes(const Expo::Platform::Config& config) {
+    RegisterStartScenes(config);  // the splash and "App Version Check Scene"
+    RegisterLiveStreamingScene();
+}
+
+}  // namespace Expo::Scenes

@@ -1,0 +1,132 @@
+// A fresh engine with the scripted HTTP transport, the endpoint table pointed at a
+// test backend, the process-wide holders (with a service token and a user token),
+// and the lobby's objects built by a scene load, as the app builds them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "account/GetJwtToken.h"
+#include "account/JwtTokenData.h"
+#include "app/AllUrls.h"
+#include "app/AppManager.h"
+#include "app/UserInfo.h"
+#include "lobby/EventsInfoHolder.h"
+#include "lobby/ExhibitorInfoHolder.h"
+#include "lobby/ReferenceManagerMenu.h"
+#include "media/VideoLinkHolder.h"
+#include "platform/engine.h"
+#include "platform/headless/scripted_http.h"
+#include "platform/http.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+#include "scenes/MenuSceneObjects.h"
+
+namespace LobbyTest {
+
+inline const std::string kBase = "http://backend.test";
+
+inline std::string Url(const std::string& pathAndQuery) {
+    return kBase + pathAndQuery;
+}
+
+inline std::string Ok(const std::string& data) {
+    return R"({"statusCode":800200,"message":"ok","data":)" + data + "}";
+}
+
+class Fixture : public testing::Test {
+protected:
+    Fixture() : m_services(device, settings) {
+        Expo::Platform::Config c;
+        c.backendBaseUrl = kBase;
+        c.dataFolder = "/tmp/expo-lobby-test";
+        Zelvo::Project::Scripts::Core::AllUrls::Initialise(c);
+        device.ForceReachability(true);
+        m_io = engine.AddIoSource([t = http] { t->Poll(); }, [t = http] { return t->Busy(); });
+    }
+
+    // The holders the first scene creates, with tokens already held.
+    void CreateHolders(const std::string& serviceToken = "service-token",
+                       const std::string& userToken = "user-token") {
+        using namespace Expo::Platform;
+        GameObject& go = GameObject::Create("Holders");
+        go.AddComponent<Zelvo::Project::Scripts::Core::AppManager>();
+        auto& user = go.AddComponent<Zelvo::Project::Scripts::Auth_Scene::UserInfo>();
+        user.loginInfo.authToken = userToken;
+        auto& request = go.AddComponent<Zelvo::Project::Scripts::Auth_Scene::Jwt::GetJwtToken>();
+        request.auth_userName = "app-user";
+        request.auth_password = "app-secret";
+        auto& token = go.AddComponent<Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData>();
+        token.jwtTokenResponse.data.access_token = serviceToken;
+        token._getJwtToken = &request;
+        GameObject::Create("VideoLinkHolder")
+            .AddComponent<Zelvo::Project::Scripts::Video_Player_Scene::VideoLinkHolder>();
+    }
+
+    // Builds the lobby's objects in a scene of their own and runs until it is loaded.
+    void LoadLobby() {
+        using namespace Expo::Platform;
+        SceneManager::Register("Lobby Under Test",
+                               [this](Scene) { lobby = Expo::Scenes::BuildMenuSceneObjects(); });
+        auto op = SceneManager::LoadSceneAsync("Lobby Under Test");
+        ASSERT_TRUE(op);
+        RunUntil([op] { return op->isDone(); });
+        Frames(2);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.RunFrame(1.0 / 60);
+        }
+    }
+    void Seconds(double s) { engine.Advance(s); }
+    void RunUntil(const std::function<bool()>& done, std::int64_t maxFrames = 2000) {
+        ASSERT_TRUE(engine.RunUntil(done, maxFrames)) << "condition never held";
+    }
+
+    // Requests sent so far whose URL starts with the prefix.
+    std::vector<std::string> Sent(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& r : http->Requests()) {
+            if (r.request.url.rfind(prefix, 0) == 0) {
+                out.push_back(r.request.method + " " + r.request.url);
+            }
+        }
+        return out;
+    }
+
+    template <class T>
+    T* Find(const std::string& nameOrPath) {
+        return Expo::Platform::UI::FindUIElement<T>(nameOrPath);
+    }
+    bool Tap(const std::string& name) {
+        Expo::Platform::GameObject* o = Expo::Platform::UI::FindUIObject(name);
+        return o != nullptr && Expo::Platform::UI::SendPointerClick(*o);
+    }
+    bool Shown(const std::string& viewName) {
+        auto* v = Find<Expo::Platform::UI::UIView>(viewName);
+        return v != nullptr && v->isShownInDump();
+    }
+    Zelvo::Project::Scripts::Menu_Scene::Events::EventsInfoHolder& Events() {
+        return *Zelvo::Project::Scripts::Menu_Scene::Events::EventsInfoHolder::Instance;
+    }
+    Zelvo::Project::Scripts::Video_Player_Scene::VideoLinkHolder& Links() {
+        return *Zelvo::Project::Scripts::Video_Player_Scene::VideoLinkHolder::Instance();
+    }
+
+    Expo::Platform::Device device;
+    Expo::Platform::SettingsStore settings{"lobby_test_settings.json"};
+    Expo::Platform::Services::Scoped m_services;
+    Expo::Platform::Engine engine;
+    std::shared_ptr<Expo::Platform::ScriptedHttpTransport> http =
+        std::make_shared<Expo::Platform::ScriptedHttpTransport>();
+    Expo::Platform::Http::ScopedTransport m_scoped{http};
+    Expo::Platform::Subscription m_io;
+    Expo::Scenes::MenuSceneObjects lobby;
+};
+
+}  // namespace LobbyTest
