@@ -44,7 +44,7 @@ TEST_F(StartVisit, SplashAndVersionGateLeadToTheAuthScene) {
         "wait scene \"Splash Scene\" within 5s\n"
         "wait scene \"App Version Check Scene\" within 30s\n"
         "wait scene \"Auth Scene\" within 30s\n"
-        "wait text \"sign-in comes here\"\n",
+        "wait visible SignInPanel\n",
         Options(ClientConfig("1.0")));
     ASSERT_TRUE(r.ok) << r.reason << "\n" << transcript.str();
     const std::size_t splash = Find("scene \"Splash Scene\"");
