@@ -9,6 +9,8 @@ namespace Expo::Scenes {
 
 void RegisterAllScenes(const Expo::Platform::Config& config) {
     RegisterStartScenes(config);  // the splash and "App Version Check Scene"
+    RegisterAuthScene(config);
+    RegisterCharacterCustomizationScene(config);
     RegisterLiveStreamingScene();
     RegisterAuthScene(config);
     RegisterCharacterCustomizationScene(config);
