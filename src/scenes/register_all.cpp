@@ -12,8 +12,6 @@ void RegisterAllScenes(const Expo::Platform::Config& config) {
     RegisterAuthScene(config);
     RegisterCharacterCustomizationScene(config);
     RegisterLiveStreamingScene();
-    RegisterAuthScene(config);
-    RegisterCharacterCustomizationScene(config);
 }
 
 }  // namespace Expo::Scenes
