@@ -125,7 +125,7 @@ void SignUpManager::FoundJwtToken() {
 }
 
 void SignUpManager::OnSuccess() {
-    _registraion = true;
+    registraion = true;
     ShowLoading(false);
     if (ReferenceManagerAuthScene* hub = Hub(); hub != nullptr && hub->uiManager) {
         hub->uiManager->ShowOtpPanel();
@@ -134,7 +134,7 @@ void SignUpManager::OnSuccess() {
 
 void SignUpManager::OnClickSubmitOtp() {
     ShowLoading(false);
-    if (!_registraion) {
+    if (!registraion) {
         return;
     }
     ReferenceManagerAuthScene* hub = Hub();

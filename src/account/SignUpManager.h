@@ -35,8 +35,9 @@ class SignUpManager : public Expo::Platform::Component {
 public:
     Expo::Platform::Event<> onSuccessfulSignUp;  // after a successful submission, once loginInfo is updated
 
-    void OnClickSubmitOtp();                           // The registration branch of the OTP submit button.
-    bool registraion() const { return _registraion; }  // An OTP was sent for registration.
+    bool registraion = false;  // an OTP was sent for registration; never reset
+
+    void OnClickSubmitOtp();  // The registration branch of the OTP submit button.
 
     void OnClickSignUp();
     void OnClickCompleteRegistration();
@@ -65,7 +66,6 @@ private:
     Expo::Platform::Ref<SignIn::SignInManager> _signInManager;
     Expo::Platform::Ref<ResetSignUpOtp> _resetSignUpOtp;
     Expo::Platform::Ref<SignIn::LoginOtpValidate> m_loginOtpValidate;
-    bool _registraion = false;
     Expo::Platform::Subscription m_signUpClicked;
     Expo::Platform::Subscription m_completeClicked;
     Expo::Platform::Subscription m_resendClicked;

@@ -1,5 +1,7 @@
 #include "scenes/register_all.h"
 
+#include "scenes/AuthScene.h"
+#include "scenes/CharacterCustomizationScene.h"
 #include "scenes/LiveStreamingScene.h"
 #include "scenes/MenuScene.h"
 #include "scenes/StartScenes.h"
@@ -8,6 +10,8 @@ namespace Expo::Scenes {
 
 void RegisterAllScenes(const Expo::Platform::Config& config) {
     RegisterStartScenes(config);  // the splash and "App Version Check Scene"
+    RegisterAuthScene(config);
+    RegisterCharacterCustomizationScene(config);
     RegisterMenuScene();
     RegisterLiveStreamingScene();
 }

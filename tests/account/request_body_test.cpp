@@ -1,6 +1,8 @@
 // What the sign-in and registration requests carry: headers, fields and their order.
 #include <gtest/gtest.h>
 
+#include "account/ClearAllInputFields.h"
+#include "account/ReferenceManagerAuthScene.h"
 #include "account_fixture.h"
 
 using namespace AccountTest;
@@ -126,4 +128,25 @@ TEST_F(RequestFixture, PickedCountryIsTheDialCodeSent) {
     RequestOtp();
     EXPECT_EQ(FieldsTo("/api/auth/login/otp"),
               (Fields{{"dial_code", "+977"}, {"phone_number", "9801234567"}}));
+}
+
+TEST_F(RequestFixture, ClearingTheInputsKeepsTheEmailAddress) {
+    using Zelvo::Project::Scripts::Auth_Scene::ReferenceManagerAuthScene;
+    ReferenceManagerAuthScene& hub = *ReferenceManagerAuthScene::Instance;
+    const std::vector<Expo::Platform::UI::InputField*> cleared = {
+        hub.phoneNumberIf.get(), hub.nameIf.get(), hub.ageIf.get(), hub.phoneNumberIfForReg.get(),
+        hub.otpIf.get()};
+    for (auto* field : cleared) {
+        ASSERT_NE(field, nullptr);
+        field->SetText("12");
+    }
+    hub.emailIf->SetText("kept@expo.test");
+    auto* clear =
+        Expo::Platform::FindObjectOfType<Zelvo::Project::Scripts::Auth_Scene::ClearAllInputFields>();
+    ASSERT_NE(clear, nullptr);
+    clear->ClearAllFields();
+    for (auto* field : cleared) {
+        EXPECT_EQ(field->text(), "") << field->name();
+    }
+    EXPECT_EQ(hub.emailIf->text(), "kept@expo.test");
 }
