@@ -55,7 +55,7 @@ void SearchInstantiation::AssignedList() {
         if (group == nullptr) {
             group = &entry.AddComponent<UI::CanvasGroup>();
         }
-        m_entries.push_back({Ref<GameObject>(entry), Ref<UI::CanvasGroup>(group)});
+        m_entries.emplace_back(group);
     }
 }
 
@@ -82,7 +82,7 @@ std::vector<std::uint32_t> SearchInstantiation::MatchingEntries(const std::strin
 }
 
 void SearchInstantiation::SetShown(std::uint32_t index, bool shown) {
-    if (UI::CanvasGroup* group = m_entries[index].group.get()) {
+    if (UI::CanvasGroup* group = m_entries[index].get()) {
         group->alpha = shown ? 1.f : 0.f;
         group->interactable = shown;
         group->blocksRaycasts = shown;
@@ -93,8 +93,8 @@ bool SearchInstantiation::IsShown(std::uint32_t position) const {
     if (position >= m_entries.size()) {
         return false;
     }
-    const UI::CanvasGroup* group = m_entries[position].group.get();
-    return m_entries[position].object && group != nullptr && group->alpha > 0.f;
+    const UI::CanvasGroup* group = m_entries[position].get();
+    return group != nullptr && group->alpha > 0.f;
 }
 
 void SearchInstantiation::OnSearchKeyChanged(const std::string& newValue) {

@@ -48,11 +48,8 @@ private:
 public:
     bool IsShown(std::uint32_t position) const;  // The entry at this position is shown.
 
-    struct Entry {
-        Expo::Platform::Ref<Expo::Platform::GameObject> object;
-        Expo::Platform::Ref<Expo::Platform::UI::CanvasGroup> group;
-    };
-    std::vector<Entry> m_entries;
+    // Each entry's opacity group, by position; it lives and dies with its entry.
+    std::vector<Expo::Platform::Ref<Expo::Platform::UI::CanvasGroup>> m_entries;
     std::uint32_t m_firstWord = 0;       // the tree's index of this build's first name
     std::vector<std::uint32_t> m_shown;  // positions shown now, ascending; all of them after a build
     bool m_allShown = true;
