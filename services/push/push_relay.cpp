@@ -45,11 +45,11 @@ std::string PathOf(beast::string_view target) {
     return std::string(t.substr(0, t.find('?')));
 }
 
-class DeviceSession;
+class DeviceConnection;
 
 struct Device {
     std::deque<std::string> queued;
-    std::weak_ptr<DeviceSession> session;
+    std::weak_ptr<DeviceConnection> connection;
 };
 
 struct Core {
@@ -62,21 +62,21 @@ struct Core {
     bool stopping = false;  // I/O thread only
 
     mutable std::mutex mutex;
-    std::map<std::string, Device> devices;               // by token hash
-    std::vector<std::weak_ptr<DeviceSession>> sessions;  // I/O thread only
+    std::map<std::string, Device> devices;                     // by token hash
+    std::vector<std::weak_ptr<DeviceConnection>> connections;  // I/O thread only
 
     void Accept();
     void Shutdown();
-    std::string Register(const std::shared_ptr<DeviceSession>& session, const std::string& token,
+    std::string Register(const std::shared_ptr<DeviceConnection>& connection, const std::string& token,
                          std::deque<std::string>& queued);
     void Deliver(const std::string& hash, const std::string& frame);
-    void Forget(const DeviceSession* session);
+    void Forget(const DeviceConnection* connection);
     std::string MessageFrame(const std::string& from, const std::optional<RelayNotificationText>& n) const;
 };
 
-class DeviceSession : public std::enable_shared_from_this<DeviceSession> {
+class DeviceConnection : public std::enable_shared_from_this<DeviceConnection> {
 public:
-    DeviceSession(Core& core, tcp::socket socket) : m_core(core), m_ws(std::move(socket)) {}
+    DeviceConnection(Core& core, tcp::socket socket) : m_core(core), m_ws(std::move(socket)) {}
 
     void Accept(http::request<http::string_body> request) {
         websocket::stream_base::timeout timeouts{};
@@ -191,9 +191,9 @@ private:
     bool m_registered = false;
 };
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpSession(Core& core, tcp::socket socket) : m_core(core), m_stream(std::move(socket)) {}
+    HttpConnection(Core& core, tcp::socket socket) : m_core(core), m_stream(std::move(socket)) {}
 
     void Start() {
         m_parser.emplace();
@@ -218,9 +218,9 @@ private:
                 return;
             }
             m_stream.expires_never();
-            auto device = std::make_shared<DeviceSession>(m_core, m_stream.release_socket());
-            m_core.sessions.push_back(device);
-            std::erase_if(m_core.sessions, [](const auto& w) { return w.expired(); });
+            auto device = std::make_shared<DeviceConnection>(m_core, m_stream.release_socket());
+            m_core.connections.push_back(device);
+            std::erase_if(m_core.connections, [](const auto& w) { return w.expired(); });
             device->Accept(std::move(request));
             return;
         }
@@ -262,8 +262,8 @@ private:
             auto it = m_core.devices.find(hash);
             if (it != m_core.devices.end()) {
                 known = true;
-                auto session = it->second.session.lock();
-                delivered = session && session->Open();
+                auto connection = it->second.connection.lock();
+                delivered = connection && connection->Open();
             }
         }
         if (!known) {
@@ -305,14 +305,14 @@ void Core::Accept() {
         if (ec || stopping) {
             return;
         }
-        std::make_shared<HttpSession>(*this, std::move(socket))->Start();
+        std::make_shared<HttpConnection>(*this, std::move(socket))->Start();
         Accept();
     });
 }
 
-std::string Core::Register(const std::shared_ptr<DeviceSession>& session, const std::string& token,
+std::string Core::Register(const std::shared_ptr<DeviceConnection>& connection, const std::string& token,
                            std::deque<std::string>& queued) {
-    std::shared_ptr<DeviceSession> replaced;
+    std::shared_ptr<DeviceConnection> replaced;
     std::string issued = token;
     {
         std::lock_guard lock(mutex);
@@ -321,11 +321,11 @@ std::string Core::Register(const std::shared_ptr<DeviceSession>& session, const 
             issued = RandomToken(32);
             it = devices.emplace(Sha256Hex(issued), Device{}).first;
         }
-        replaced = it->second.session.lock();
-        it->second.session = session;
+        replaced = it->second.connection.lock();
+        it->second.connection = connection;
         queued.swap(it->second.queued);
     }
-    if (replaced && replaced != session) {
+    if (replaced && replaced != connection) {
         replaced->Close();  // the same device connected again; the old socket is stale
     }
     Log::Info("push relay: a device registered");
@@ -334,15 +334,15 @@ std::string Core::Register(const std::shared_ptr<DeviceSession>& session, const 
 
 void Core::Deliver(const std::string& hash, const std::string& frame) {
     asio::post(io, [this, hash, frame] {
-        std::shared_ptr<DeviceSession> session;
+        std::shared_ptr<DeviceConnection> connection;
         {
             std::lock_guard lock(mutex);
             auto it = devices.find(hash);
             if (it == devices.end()) {
                 return;
             }
-            session = it->second.session.lock();
-            if (!session || !session->Open()) {
+            connection = it->second.connection.lock();
+            if (!connection || !connection->Open()) {
                 Device& device = it->second;
                 device.queued.push_back(frame);
                 while (device.queued.size() > options.maxQueuedPerDevice) {
@@ -351,15 +351,15 @@ void Core::Deliver(const std::string& hash, const std::string& frame) {
                 return;
             }
         }
-        session->Send(frame);
+        connection->Send(frame);
     });
 }
 
-void Core::Forget(const DeviceSession* session) {
+void Core::Forget(const DeviceConnection* connection) {
     std::lock_guard lock(mutex);
     for (auto& [hash, device] : devices) {
-        if (auto s = device.session.lock(); s.get() == session) {
-            device.session.reset();
+        if (auto s = device.connection.lock(); s.get() == connection) {
+            device.connection.reset();
         }
     }
 }
@@ -381,12 +381,12 @@ void Core::Shutdown() {
     stopping = true;
     beast::error_code ignored;
     acceptor->close(ignored);
-    for (const auto& weak : sessions) {
-        if (auto session = weak.lock()) {
-            session->Close();
+    for (const auto& weak : connections) {
+        if (auto connection = weak.lock()) {
+            connection->Close();
         }
     }
-    sessions.clear();
+    connections.clear();
 }
 
 }  // namespace
@@ -474,8 +474,8 @@ bool PushRelay::Send(const std::string& token, const std::string& from,
         if (token.empty() || it == m_impl->devices.end()) {
             return false;
         }
-        auto session = it->second.session.lock();
-        connected = session && session->Open();
+        auto connection = it->second.connection.lock();
+        connected = connection && connection->Open();
     }
     m_impl->Deliver(hash, m_impl->MessageFrame(from, notification));
     if (delivered != nullptr) {
@@ -488,7 +488,7 @@ std::size_t PushRelay::ConnectedDevices() const {
     std::lock_guard lock(m_impl->mutex);
     std::size_t n = 0;
     for (const auto& [hash, device] : m_impl->devices) {
-        if (auto s = device.session.lock(); s && s->Open()) {
+        if (auto s = device.connection.lock(); s && s->Open()) {
             ++n;
         }
     }
