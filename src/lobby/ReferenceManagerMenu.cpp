@@ -1,10 +1,6 @@
 #include "lobby/ReferenceManagerMenu.h"
 
-// The UI image loader belongs to the account screens; the lobby uses it once it is in the tree.
-#if __has_include("app/LoadImage.h")
 #include "app/LoadImage.h"
-#define EXPO_LOBBY_HAVE_LOAD_IMAGE 1
-#endif
 
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
@@ -20,11 +16,9 @@ void ReferenceManagerMenu::LoadImageInUi(Ref<UI::Image> image, const std::string
     if (url.empty() || !image) {
         return;
     }
-#ifdef EXPO_LOBBY_HAVE_LOAD_IMAGE
     if (Core::LoadImage* loader = loadImage.get()) {
         loader->LoadImageInUi(image, url);
     }
-#endif
 }
 
 void ReferenceManagerMenu::ShowLoading() {

@@ -1,11 +1,12 @@
 // Runs a parsed visitor script against the running client, step by step, between
 // the engine's frames.
 //
-// - A step that finds what it needs at once acts at once (tap, type, set, press act
-//   on the first visible match that takes input); otherwise the runner steps the engine
-//   frame by frame and looks again, until the step's time limit ("within", default
-//   10 s) has passed in engine time. Then the step fails with its line number, the
-//   reason and the visible UI, and the visit ends.
+// - A step that finds what it needs at once acts at once (tap, type and set act on the
+//   element's visible match, the first or the #N-th, once it takes input; press on the
+//   newest popup once it is fully shown); otherwise the runner steps the engine frame
+//   by frame and looks again, until the step's time limit ("within", default 10 s) has
+//   passed in engine time. Then the step fails with its line number, the reason and
+//   the visible UI, and the visit ends.
 // - After each action (tap, type, set, press, back, code) one frame runs before the
 //   next step, so the app reacts as it would to a person.
 // - "type" replaces what the input holds: it clears it (one change) and then types

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/InternetChecker.h"
+#include "app/LoadImage.h"
 #include "app/SwitchScene.h"
 #include "lobby/ClearItems.h"
 #include "lobby/ConcertDayItem.h"
@@ -41,10 +42,6 @@
 #include "scenes/MenuSceneTemplates.h"
 #include "scenes/SceneKit.h"
 #include "scenes/templates/BasicPopup.h"
-#if __has_include("app/LoadImage.h")
-#include "app/LoadImage.h"
-#define EXPO_MENU_HAVE_LOAD_IMAGE 1
-#endif
 
 namespace Expo::Scenes {
 
@@ -131,9 +128,7 @@ MenuSceneObjects BuildMenuSceneObjects() {
         SceneKit::Connectivity connectivity =
             SceneKit::AddConnectivity(flow, /*checkContinuously=*/true, /*withPopup=*/true);
         hub.internetChecker = connectivity.checker;
-#ifdef EXPO_MENU_HAVE_LOAD_IMAGE
         hub.loadImage = &hubObject.AddComponent<Zelvo::Project::Scripts::Core::LoadImage>();
-#endif
         hub.recordedImage = Picture("Recorded", Color{0.2f, 0.4f, 1.f, 1.f});
         hub.liveImage = Picture("Live", Color{1.f, 0.1f, 0.1f, 1.f});
         hub.upcomingImage = Picture("Upcoming", Color{0.6f, 0.6f, 0.6f, 1.f});
@@ -205,17 +200,19 @@ MenuSceneObjects BuildMenuSceneObjects() {
         specialBuilder.specialEventTemplate = MenuTemplates::SpecialEventTemplate();
         specialBuilder.specialEventParent = &specialList;
         specialBuilder.toggleGroup = specialList.GetComponent<UI::ToggleGroup>();
-        UI::Button& attendSpecial = UI::AddButton(specialPanel.gameObject(), "AttendSpecialEventButton", "Attend");
+        UI::Button& attendSpecial =
+            UI::AddButton(specialPanel.gameObject(), "AttendSpecialEventButton", "Attend");
         hub.specialSeminarButton = &attendSpecial;
         out.attendSpecialEventButton = &attendSpecial;
-        OnClick(specialButton, [panel = Ref<UI::UIView>(specialPanel), events = Ref<Events::EventsManager>(events)] {
-            if (panel) {
-                panel->Show();
-            }
-            if (events) {
-                events->GetSpecialEventData();
-            }
-        });
+        OnClick(specialButton,
+                [panel = Ref<UI::UIView>(specialPanel), events = Ref<Events::EventsManager>(events)] {
+                    if (panel) {
+                        panel->Show();
+                    }
+                    if (events) {
+                        events->GetSpecialEventData();
+                    }
+                });
 
         // ---- webinars by day and hall, live webinars, reminders (one panel, one clear-items)
         UI::UIView& seminarPanel = Panel(ui, "SeminarPanel");
@@ -245,23 +242,23 @@ MenuSceneObjects BuildMenuSceneObjects() {
         UI::Button& joinWebinar = UI::AddButton(seminarPanel.gameObject(), "JoinWebinarButton", "Join");
         hub.attendButton = &joinWebinar;
         out.joinWebinarButton = &joinWebinar;
-        OnClick(webinarsButton, [panel = Ref<UI::UIView>(seminarPanel), events = Ref<Events::EventsManager>(events),
-                                 reminders = Ref<SignUpForSeminarManager>(reminders),
-                                 days = Ref<GameObject>(dayList)] {
-            if (panel) {
-                panel->Show();
-            }
-            if (events) {
-                // The days were built when the lobby opened; closing the panel empties them.
-                if (days && days->childCount() == 0) {
-                    events->GetWebinarEventData();
-                }
-                events->GetLiveWebinarEventData();
-            }
-            if (reminders) {
-                reminders->GetSeminarWishList();
-            }
-        });
+        OnClick(webinarsButton,
+                [panel = Ref<UI::UIView>(seminarPanel), events = Ref<Events::EventsManager>(events),
+                 reminders = Ref<SignUpForSeminarManager>(reminders), days = Ref<GameObject>(dayList)] {
+                    if (panel) {
+                        panel->Show();
+                    }
+                    if (events) {
+                        // The days were built when the lobby opened; closing the panel empties them.
+                        if (days && days->childCount() == 0) {
+                            events->GetWebinarEventData();
+                        }
+                        events->GetLiveWebinarEventData();
+                    }
+                    if (reminders) {
+                        reminders->GetSeminarWishList();
+                    }
+                });
 
         // ---- concerts
         UI::UIView& concertPanel = Panel(ui, "ConcertPanel");
@@ -278,14 +275,15 @@ MenuSceneObjects BuildMenuSceneObjects() {
         UI::Button& listen = UI::AddButton(concertPanel.gameObject(), "ListenConcertButton", "Listen");
         hub.listenButton = &listen;
         out.listenConcertButton = &listen;
-        OnClick(concertsButton, [panel = Ref<UI::UIView>(concertPanel), events = Ref<Events::EventsManager>(events)] {
-            if (panel) {
-                panel->Show();
-            }
-            if (events) {
-                events->GetConcertEventData();
-            }
-        });
+        OnClick(concertsButton,
+                [panel = Ref<UI::UIView>(concertPanel), events = Ref<Events::EventsManager>(events)] {
+                    if (panel) {
+                        panel->Show();
+                    }
+                    if (events) {
+                        events->GetConcertEventData();
+                    }
+                });
 
         // ---- exhibitor directory
         UI::UIView& directoryPanel = Panel(ui, "DirectoryPanel");
@@ -329,7 +327,8 @@ MenuSceneObjects BuildMenuSceneObjects() {
             {"ECommerceToggle", &Menu::ZoneButtonToggleManager::OnClickECommerce},
         };
         for (const auto& [name, op] : zoneControls) {
-            UI::Toggle& t = UI::AddToggle(zoneToggles, name, name.substr(0, name.size() - 6), false, zoneGroup);
+            UI::Toggle& t =
+                UI::AddToggle(zoneToggles, name, name.substr(0, name.size() - 6), false, zoneGroup);
             t.onValueChanged.AddListener([ref = Ref<Menu::ZoneButtonToggleManager>(zones), op = op](bool on) {
                 if (ref) {
                     (ref.get()->*op)(on);
@@ -360,16 +359,19 @@ MenuSceneObjects BuildMenuSceneObjects() {
 
         // ---- messages and the busy indicator
         hub.noDataMessagePanel = &Message(ui, "NoDataMessage", "No data found. Please try again later.");
-        hub.joinEventMessagePanel = &Message(ui, "JoinEventMessage", "Please select an event with a video to join.");
+        hub.joinEventMessagePanel =
+            &Message(ui, "JoinEventMessage", "Please select an event with a video to join.");
         hub.reminderPopup = &Message(ui, "ReminderPopup", "Your reminders are set.");
         UI::UIView& confirmation = UI::AddView(ui, "ExhibitorConfirmation", /*startHidden=*/true);
         UI::Text& confirmationText = UI::AddText(confirmation.gameObject(), "ExhibitorConfirmationText", "");
-        confirmation.stateChanged.AddListener([text = Ref<UI::Text>(confirmationText)](UI::UIViewState state) {
-            Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance.get();
-            if (state == UI::UIViewState::Showing && text && holder != nullptr) {
-                text->SetText("Do you want to visit <color=#FFFFFF>" + holder->selectedStallName + "'s </color>Stall?");
-            }
-        });
+        confirmation.stateChanged.AddListener(
+            [text = Ref<UI::Text>(confirmationText)](UI::UIViewState state) {
+                Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance.get();
+                if (state == UI::UIViewState::Showing && text && holder != nullptr) {
+                    text->SetText("Do you want to visit <color=#FFFFFF>" + holder->selectedStallName +
+                                  "'s </color>Stall?");
+                }
+            });
         out.visitExhibitorButton = &UI::AddButton(confirmation.gameObject(), "VisitExhibitorButton", "Visit");
         OnClick(UI::AddButton(confirmation.gameObject(), "CancelVisitButton", "Cancel"),
                 [view = Ref<UI::UIView>(confirmation)] {

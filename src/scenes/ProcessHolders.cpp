@@ -6,6 +6,7 @@
 #include "app/UserInfo.h"
 #include "chat/ExhibitorChatManager.h"
 #include "chat/WebSocketConnectionManager.h"
+#include "media/PushMessagingInitialize.h"
 #include "media/VideoLinkHolder.h"
 #include "platform/engine.h"
 
@@ -19,6 +20,8 @@ void CreateProcessHolders(const Config& config) {
     appManager.gameVersion = config.gameVersion;
     appManager.maxCCU = config.maxCCU;
     app.AddComponent<Zelvo::Project::Scripts::Auth_Scene::UserInfo>();
+    // Push registration starts a second after the first scene, well before sign-in sends the token.
+    app.AddComponent<PushMessagingInitialize>();
 
     GameObject& token = GameObject::Create("JwtToken");
     auto& request = token.AddComponent<Zelvo::Project::Scripts::Auth_Scene::Jwt::GetJwtToken>();

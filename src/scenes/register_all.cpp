@@ -3,6 +3,7 @@
 #include "scenes/AuthScene.h"
 #include "scenes/CharacterCustomizationScene.h"
 #include "scenes/LiveStreamingScene.h"
+#include "scenes/MenuScene.h"
 #include "scenes/StartScenes.h"
 
 namespace Expo::Scenes {
@@ -11,6 +12,7 @@ void RegisterAllScenes(const Expo::Platform::Config& config) {
     RegisterStartScenes(config);  // the splash and "App Version Check Scene"
     RegisterAuthScene(config);
     RegisterCharacterCustomizationScene(config);
+    RegisterMenuScene();
     RegisterLiveStreamingScene();
 }
 

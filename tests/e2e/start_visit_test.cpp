@@ -7,29 +7,16 @@
 #include "e2e/visit_support.h"
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/ui.h"
-#include "scenes/register_all.h"
 
 using namespace Expo::Platform;
 
 namespace {
 
-constexpr const char* kAuthStandIn = "sign-in comes here";
-
 struct StartVisit : E2e::VisitFixture {
-    // Every scene of the client, and a stand-in "Auth Scene" while the client has none.
+    // The client's own scenes, as expo runs them.
     static Expo::Runner::ClientOptions Options(Expo::Platform::Config config) {
         Expo::Runner::ClientOptions options;
         options.config = std::move(config);
-        options.registerScenes = [](const Config& c) {
-            Expo::Scenes::RegisterAllScenes(c);
-            if (!SceneManager::IsRegistered("Auth Scene")) {
-                SceneManager::Register("Auth Scene", [](Scene) {
-                    UI::Canvas& canvas = UI::CreateCanvas();
-                    UI::AddText(canvas.gameObject(), "Title", kAuthStandIn);
-                });
-            }
-        };
         return options;
     }
 
@@ -80,8 +67,24 @@ TEST_F(StartVisit, TheDemoVisitCompletes) {
     ASSERT_TRUE(file) << "scripts/demo.visit is missing";
     std::stringstream text;
     text << file.rdbuf();
-    Expo::Runner::ClientOptions options;
-    options.config = ClientConfig("1.0");  // the client's own scenes only, as the demo runs them
-    Expo::Runner::RunResult r = Visit(text.str(), std::move(options));
+    Expo::Runner::RunResult r = Visit(text.str(), Options(ClientConfig("1.0")));
     EXPECT_TRUE(r.ok) << "line " << r.line << ": " << r.reason << "\n" << transcript.str();
+}
+
+TEST_F(StartVisit, AReturningVisitorSignsInByPhoneWithTheCodeFromTheOutbox) {
+    StartPeers("1.0");
+    Expo::Runner::RunResult r = Visit(
+        "wait scene \"Auth Scene\" within 40s\n"
+        "wait visible SignInPanel\n"
+        "set PhoneToggle on\n"
+        "type PhoneInput 01711000000\n"
+        "tap SignInButton\n"
+        "wait visible OtpPanel within 15s\n"
+        "code OtpInput \"+8801711000000\" within 15s\n"
+        "tap SubmitOtpButton\n"
+        "wait scene \"Character Customization Scene\" within 30s\n"
+        "wait visible PlayButton\n",
+        Options(ClientConfig("1.0")));
+    ASSERT_TRUE(r.ok) << r.reason << "\n" << transcript.str();
+    EXPECT_EQ(Find("popup"), std::string::npos) << transcript.str();  // no "Login Failed." on the way
 }

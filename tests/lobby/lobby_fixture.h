@@ -24,6 +24,7 @@
 #include "platform/http.h"
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "scenes/MenuScene.h"
 #include "scenes/MenuSceneObjects.h"
 
 namespace LobbyTest {
@@ -77,6 +78,17 @@ protected:
         RunUntil([op] { return op->isDone(); });
         Frames(2);
     }
+
+    // The app's "Menu Scene" itself, with its button handler.
+    void LoadMenuScene() {
+        using namespace Expo::Platform;
+        Expo::Scenes::RegisterMenuScene();
+        auto op = SceneManager::LoadSceneAsync(Expo::Scenes::kMenuScene);
+        ASSERT_TRUE(op);
+        RunUntil([op] { return op->isDone(); });
+        Frames(2);
+    }
+    std::string ActiveScene() const { return Expo::Platform::SceneManager::GetActiveScene().name(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
