@@ -1,5 +1,6 @@
-// expo-services: starts the stand-in peers (the exhibition backend and the chat
-// backend) on loopback, prints where each listens, and runs until SIGINT/SIGTERM.
+// expo-services: starts the stand-in peers (the exhibition backend, the chat
+// backend and the push relay with the backend's reminder pushes) on loopback,
+// prints where each listens, and runs until SIGINT/SIGTERM.
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>
@@ -15,6 +16,9 @@
 #include "exhibition/exhibition_server.h"
 #include "exhibition/settings.h"
 #include "platform/log.h"
+#include "push/exhibition_reminders.h"
+#include "push/push_relay.h"
+#include "push/reminder_pusher.h"
 
 // ---- chat backend hook ---------------------------------------------------------------------------
 // The chat backend lives in services/chat/. Until it is in the tree this launcher builds without
@@ -63,6 +67,9 @@ int main(int argc, char** argv) {
     std::string logLevel = "info";
     bool withoutExhibition = false;
     bool withoutChat = false;
+    bool withoutPush = false;
+    int pushPort = 0;
+    int pushLeadMinutes = 15;
     app.add_option("--host", host, "Address to bind (default 127.0.0.1)");
     app.add_option("--exhibition-port", exhibitionPort, "Port of the exhibition backend (0 = a free port)")
         ->check(CLI::Range(0, 65535));
@@ -82,6 +89,11 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
     app.add_flag("--without-exhibition", withoutExhibition, "Do not start the exhibition backend");
     app.add_flag("--without-chat", withoutChat, "Do not start the chat backend");
+    app.add_flag("--without-push", withoutPush, "Do not start the push relay and the reminder pushes");
+    app.add_option("--push-port", pushPort, "Port of the push relay (0 = a free port)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--push-lead-minutes", pushLeadMinutes, "Minutes before a seminar its reminder is pushed")
+        ->check(CLI::Range(0, 7 * 24 * 60));
     CLI11_PARSE(app, argc, argv);
 
     Expo::Platform::Log::SetConsoleLevel(logLevel);
@@ -129,12 +141,32 @@ int main(int argc, char** argv) {
         UserStore users(database);
 
         std::unique_ptr<Exhibition::ExhibitionServer> exhibition;
+        std::unique_ptr<Push::PushRelay> relay;
+        std::unique_ptr<Push::ReminderPusher> reminders;
         std::optional<ChatDirectory> directory;
         if (!withoutExhibition) {
             exhibition = std::make_unique<Exhibition::ExhibitionServer>(settings, users);
             int port = exhibition->Start(host, exhibitionPort);
             std::cout << "exhibition http://" << ShownHost(host) << ":" << port << std::endl;
             directory = exhibition->Directory();
+            if (!withoutPush) {
+                Push::PushRelayOptions relayOptions;
+                relayOptions.bindAddress = host;
+                relayOptions.port = static_cast<std::uint16_t>(pushPort);
+                relay = std::make_unique<Push::PushRelay>(relayOptions);
+                const int relayPort = relay->Start();
+                if (relayPort == 0) {
+                    std::cerr << "expo-services: the push relay could not start (see the log)" << std::endl;
+                    exhibition->Stop();
+                    return 1;
+                }
+                Push::ReminderPusherOptions pushOptions;
+                pushOptions.leadSeconds = pushLeadMinutes * 60;
+                reminders = std::make_unique<Push::ReminderPusher>(
+                    *relay, Push::MakeExhibitionReminderSource(users, settings, NowSeconds()), pushOptions);
+                reminders->Start();
+                std::cout << "push ws://" << ShownHost(host) << ":" << relayPort << std::endl;
+            }
         } else {
             Exhibition::SeedUserAccounts(Exhibition::ContentDirectory(settings), users, NowSeconds());
             directory = MakeStoreChatDirectory(users, NowSeconds, {});
@@ -179,6 +211,12 @@ int main(int argc, char** argv) {
             chat->Stop();
         }
 #endif
+        if (reminders) {
+            reminders->Stop();
+        }
+        if (relay) {
+            relay->Stop();
+        }
         if (exhibition) {
             exhibition->Stop();
         }

@@ -284,3 +284,41 @@ TEST_F(Schedule, SelectingASpecialEventTakesItsRecordingWhenItIsNotLive) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Expo::Platform;
+using namespace LobbyTest;
+
+class ScheduleErrors : public Fixture {};
+
+TEST_F(ScheduleErrors, AnEmptyFailedAnswerLeavesItsTransportErrorForSpecialEventsAndWebinarsOnly) {
+    CreateHolders();
+    http->Reply(HttpMatch::Exact("POST", Url("/api/token")), HttpResponse::FromStatus(200, kToken),
+                ScriptedHttpTransport::Times::Always);
+    http->Reply(HttpMatch::Prefix("GET", Url("/api/events")), HttpResponse::FromStatus(401, ""),
+                ScriptedHttpTransport::Times::Always);
+    http->Reply(HttpMatch::Any(), HttpResponse::FromStatus(200, Ok("{}")),
+                ScriptedHttpTransport::Times::Always);
+    LoadLobby();
+    RunUntil([&] { return Shown("NoDataMessage"); });
+    auto& error = Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance->errorMessage;
+    struct Case {
+        std::function<void()> request;
+        std::string detail;
+    };
+    const std::vector<Case> cases = {
+        {[&] { lobby.eventsManager->GetWebinarEventData(); }, "HTTP/1.1 401 Unauthorized"},
+        {[&] { lobby.eventsManager->GetSpecialEventData(); }, "HTTP/1.1 401 Unauthorized"},
+        {[&] { lobby.eventsManager->GetConcertEventData(); }, "untouched"},
+        {[&] { lobby.eventsManager->GetLiveWebinarEventData(); }, "untouched"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        error.detail = "untouched";
+        cases[i].request();
+        RunUntil([&] { return !http->Busy(); });
+        EXPECT_EQ(error.detail, cases[i].detail) << "case " << i;
+    }
+}
+
+}  // namespace
