@@ -308,6 +308,7 @@ std::string ParseStep(const std::vector<Word>& all, Step& step) {
     }
     if (keyword == "back") {
         step.kind = StepKind::Back;
+        step.limit = kDefaultStepLimitSeconds;  // It waits for a scene that is still starting.
         return expect(0, "back");
     }
     if (keyword == "dump") {

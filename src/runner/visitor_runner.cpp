@@ -95,6 +95,12 @@ VisitorRunner::VisitorRunner(Engine& engine, Transcript& transcript, RunnerOptio
     if (!m_options.backendBaseUrl.empty()) {
         m_outbox = std::make_unique<DevOutbox>(m_options.backendBaseUrl);
     }
+    m_sceneLoaded = SceneManager::sceneLoaded().Subscribe(
+        [this](Scene, LoadSceneMode) { m_loadFrame = Time::frameCount(); });
+}
+
+bool VisitorRunner::SceneStarting() const {
+    return m_loadFrame >= 0 && Time::frameCount() <= m_loadFrame;
 }
 
 VisitorRunner::~VisitorRunner() {
@@ -206,6 +212,9 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
             if (m_options.device == nullptr) {
                 return {Progress::Failed, "there is no device to press the back key on"};
             }
+            if (SceneStarting()) {
+                return {Progress::Pending, "the scene is still starting"};
+            }
             m_options.device->PressBackKey();
             return {Progress::Done, {}};
         case StepKind::Code:
@@ -220,6 +229,9 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
 }
 
 VisitorRunner::Status VisitorRunner::PollTap(const Step& step) {
+    if (SceneStarting()) {
+        return {Progress::Pending, "the scene is still starting"};
+    }
     std::string why;
     GameObject* object = FindVisible(step.target, why);
     if (object == nullptr) {
@@ -239,6 +251,9 @@ VisitorRunner::Status VisitorRunner::PollTap(const Step& step) {
 }
 
 VisitorRunner::Status VisitorRunner::PollType(const Step& step, const std::string& text) {
+    if (SceneStarting()) {
+        return {Progress::Pending, "the scene is still starting"};
+    }
     std::string why;
     GameObject* object = FindVisible(step.target, why);
     if (object == nullptr) {
@@ -269,6 +284,9 @@ VisitorRunner::Status VisitorRunner::PollType(const Step& step, const std::strin
 }
 
 VisitorRunner::Status VisitorRunner::PollToggle(const Step& step) {
+    if (SceneStarting()) {
+        return {Progress::Pending, "the scene is still starting"};
+    }
     std::string why;
     GameObject* object = FindVisible(step.target, why);
     if (object == nullptr) {
@@ -340,6 +358,9 @@ VisitorRunner::Status VisitorRunner::PollPopup(const Step& step) {
 }
 
 VisitorRunner::Status VisitorRunner::PollPress(const Step& step) {
+    if (SceneStarting()) {
+        return {Progress::Pending, "the scene is still starting"};
+    }
     std::vector<UI::UIPopup*> open = OpenPopups();
     if (open.empty()) {
         return {Progress::Pending, "no popup is up"};

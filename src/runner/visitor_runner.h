@@ -8,7 +8,8 @@
 //   passed in engine time. Then the step fails with its line number, the reason and
 //   the visible UI, and the visit ends.
 // - After each action (tap, type, set, press, back, code) one frame runs before the
-//   next step, so the app reacts as it would to a person.
+//   next step, so the app reacts as it would to a person; and no action lands in the
+//   frame a scene finished loading, before its components have started.
 // - "type" replaces what the input holds: it clears it (one change) and then types
 //   character by character (a change each) and ends the edit.
 // - "code" reads the stand-in backend's outbox for the contact and waits for a code
@@ -19,6 +20,7 @@
 //   quit runs the app's quit callbacks).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,11 +82,14 @@ private:
     Status PollCode(const Step& step);
     RunResult Fail(const Step& step, std::string reason);
     void Wake(double now);
+    bool SceneStarting() const;  // A scene finished loading in the latest frame.
 
     Platform::Engine& m_engine;
     Transcript& m_transcript;
     RunnerOptions m_options;
     std::unique_ptr<DevOutbox> m_outbox;
+    Platform::Subscription m_sceneLoaded;
+    std::int64_t m_loadFrame = -1;  // Frame in which the latest scene load completed.
 
     // State of the running step.
     double m_deadline = 0;

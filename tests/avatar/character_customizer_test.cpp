@@ -1,6 +1,7 @@
 // Showing and stepping variants: nullable and fixed lists, out-of-range indices, notifications.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,24 +132,35 @@ TEST_F(CustomizerFixture, EmptyListsNeverCrashAndShowNothing) {
 }
 
 TEST_F(CustomizerFixture, EveryCategoryHasItsOwnListAndIndex) {
-    struct Category {
-        VariantList CharacterCustomizer::*list;
-        std::int32_t CharacterCustomizer::*active;
-        void (CharacterCustomizer::*set)(std::int32_t);
-        void (CharacterCustomizer::*step)(std::int32_t);
-    };
     using C = CharacterCustomizer;
+    using Call = std::function<void(C&, std::int32_t)>;
+    struct Category {
+        VariantList C::*list;
+        std::int32_t C::*active;
+        Call set;
+        Call step;
+    };
     const std::vector<Category> categories = {
-        {&C::shirts, &C::activeShirtIndex, &C::SetShirt, &C::NextPreviousShirt},
-        {&C::pants, &C::activePantIndex, &C::SetPant, &C::NextPreviousPant},
-        {&C::hairs, &C::activeHairIndex, &C::SetHair, &C::NextPreviousHairs},
-        {&C::shoes, &C::activeShoeIndex, &C::SetShoe, &C::NextPreviousShoes},
-        {&C::hats, &C::activeHatIndex, &C::SetHat, &C::NextPreviousHat},
-        {&C::beard, &C::activeBeardIndex, &C::SetBeard, &C::NextPreviousBeard},
-        {&C::glasses, &C::activeGlassIndex, &C::SetGlass, &C::NextPreviousGlass},
-        {&C::skinTone, &C::activeSkinToneIndex, &C::SetSkinTone, &C::NextPreviousSkinTone},
-        {&C::ornaments, &C::activeOrnamentsIndex, &C::SetOrnaments, &C::NextPreviousOrnaments},
-        {&C::faceMask, &C::activeFaceMaskIndex, &C::SetFaceMask, &C::NextPreviousFaceMask},
+        {&C::shirts, &C::activeShirtIndex, [](C& c, int i) { c.SetShirt(i); },
+         [](C& c, int t) { c.NextPreviousShirt(t); }},
+        {&C::pants, &C::activePantIndex, [](C& c, int i) { c.SetPant(i); },
+         [](C& c, int t) { c.NextPreviousPant(t); }},
+        {&C::hairs, &C::activeHairIndex, [](C& c, int i) { c.SetHair(i); },
+         [](C& c, int t) { c.NextPreviousHairs(t); }},
+        {&C::shoes, &C::activeShoeIndex, [](C& c, int i) { c.SetShoe(i); },
+         [](C& c, int t) { c.NextPreviousShoes(t); }},
+        {&C::hats, &C::activeHatIndex, [](C& c, int i) { c.SetHat(i); },
+         [](C& c, int t) { c.NextPreviousHat(t); }},
+        {&C::beard, &C::activeBeardIndex, [](C& c, int i) { c.SetBeard(i); },
+         [](C& c, int t) { c.NextPreviousBeard(t); }},
+        {&C::glasses, &C::activeGlassIndex, [](C& c, int i) { c.SetGlass(i); },
+         [](C& c, int t) { c.NextPreviousGlass(t); }},
+        {&C::skinTone, &C::activeSkinToneIndex, [](C& c, int i) { c.SetSkinTone(i); },
+         [](C& c, int t) { c.NextPreviousSkinTone(t); }},
+        {&C::ornaments, &C::activeOrnamentsIndex, [](C& c, int i) { c.SetOrnaments(i); },
+         [](C& c, int t) { c.NextPreviousOrnaments(t); }},
+        {&C::faceMask, &C::activeFaceMaskIndex, [](C& c, int i) { c.SetFaceMask(i); },
+         [](C& c, int t) { c.NextPreviousFaceMask(t); }},
     };
     // Each category gets two variants; stepping one must move only its own index.
     for (std::size_t k = 0; k < categories.size(); ++k) {
@@ -156,10 +168,10 @@ TEST_F(CustomizerFixture, EveryCategoryHasItsOwnListAndIndex) {
             GameObject& o = GameObject::Create("v", &model);
             (customizer.*categories[k].list).items.push_back(Item{&o, "v"});
         }
-        (customizer.*categories[k].set)(0);
+        categories[k].set(customizer, 0);
     }
     for (std::size_t k = 0; k < categories.size(); ++k) {
-        (customizer.*categories[k].step)(1);
+        categories[k].step(customizer, 1);
         for (std::size_t m = 0; m < categories.size(); ++m) {
             EXPECT_EQ(customizer.*categories[m].active, m <= k ? 1 : 0) << "after stepping " << k;
         }

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kDefault},
         ValidCase{"press", StepKind::PressPopup, "", 1, "", false, 0, kDefault},
         ValidCase{"press OK within 2s", StepKind::PressPopup, "", 1, "OK", false, 0, 2},
-        ValidCase{"back", StepKind::Back, "", 1, "", false, 0, 0},
+        ValidCase{"back", StepKind::Back, "", 1, "", false, 0, kDefault},
         ValidCase{"code Otp \"+8801711000000\" within 20s", StepKind::Code, "Otp", 1, "+8801711000000", false,
                   0, 20},
         ValidCase{"dump   # what is on screen", StepKind::Dump, "", 1, "", false, 0, 0},

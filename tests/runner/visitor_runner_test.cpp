@@ -27,6 +27,7 @@ struct Record {
     int changes = 0;
     std::vector<std::string> endEdits;
     int sends = 0;
+    bool tappedBeforeStart = false;
 };
 
 // Reads the back key each frame, as a scene's controller would.
@@ -41,6 +42,15 @@ protected:
             status->SetText("back pressed");
         }
     }
+};
+
+// Wires its button in Start, as scene controllers that find their collaborators do.
+class StartWired : public Component {
+public:
+    bool started = false;
+
+protected:
+    void Start() override { started = true; }
 };
 
 // Shows "Ready" three seconds after the scene starts.
@@ -108,6 +118,15 @@ struct RunnerFixture : ::testing::Test {
             AddButton(root, "CancelButton", "Cancel");
         });
         SceneManager::Register("Form", [this](Scene) { BuildForm(); });
+        SceneManager::Register("Wired", [this](Scene) {
+            Canvas& canvas = CreateCanvas();
+            StartWired& wired = canvas.gameObject().AddComponent<StartWired>();
+            Ref<StartWired> handle(wired);
+            AddButton(canvas.gameObject(), "Go", "Go").onClick.AddListener([this, handle] {
+                record.tappedBeforeStart = !handle || !handle->started;
+                ++record.sends;
+            });
+        });
         SceneManager::Register("Second", [](Scene) {
             Canvas& canvas = CreateCanvas();
             AddText(canvas.gameObject(), "Title", "Second scene");
@@ -152,6 +171,9 @@ struct RunnerFixture : ::testing::Test {
             });
         });
         AddButton(root, "Next", "Next").onClick.AddListener([] { SceneManager::LoadSceneAsync("Second"); });
+        AddButton(root, "GoWired", "Wired").onClick.AddListener([] {
+            SceneManager::LoadSceneAsync("Wired");
+        });
         AddButton(root, "AddZone", "Add zone").onClick.AddListener([] {
             SceneManager::LoadSceneAsync("Second", LoadSceneMode::Additive);
         });
@@ -303,6 +325,13 @@ TEST_F(RunnerFixture, AdditiveScenesAreReportedAddedAndRemoved) {
     EXPECT_LT(removed, single);
     // The single load replaced "Form" without reporting it as removed: it was never added.
     EXPECT_EQ(t.find("scene removed \"Form\""), std::string::npos) << t;
+}
+
+TEST_F(RunnerFixture, NoTapLandsBeforeANewSceneHasStarted) {
+    RunResult r = Run("tap GoWired\nwait scene Wired within 1s\ntap Go\n");
+    ASSERT_TRUE(r.ok) << r.reason << "\n" << out.str();
+    EXPECT_EQ(record.sends, 1);
+    EXPECT_FALSE(record.tappedBeforeStart);
 }
 
 TEST_F(RunnerFixture, BackKeyReachesTheAppForOneFrame) {
