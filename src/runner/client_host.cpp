@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/AllUrls.h"
+#include "platform/beast/beast_websocket.h"
 #include "platform/curl/curl_http.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -12,7 +13,9 @@
 #include "platform/headless/local_realtime.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/push.h"
 #include "platform/realtime.h"
+#include "platform/relay/relay_push.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "runner/observer.h"
@@ -118,11 +121,20 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
                                               [http = m_http.get()] { return http->Busy(); }));
     m_sources.push_back(m_engine->AddIoSource(*m_realtime));
     m_device->onQuit = [engine = m_engine.get()] { engine->Quit(); };
+    if (!m_options.pushRelayUrl.empty()) {
+        RelayPushOptions push;
+        push.relayUrl = m_options.pushRelayUrl;
+        push.sockets = [] { return MakeBeastWebSocket(); };
+        Push::Install(std::make_shared<RelayPushMessaging>(std::move(push)));  // polled by this engine
+    }
     m_observer = std::make_unique<Observer>(*m_engine, *m_transcript);
 }
 
 ClientHost::~ClientHost() {
     m_observer.reset();
+    if (!m_options.pushRelayUrl.empty()) {
+        Push::Install(nullptr);
+    }
     m_sources.clear();
     m_engine.reset();  // Objects go first: their OnDestroy may still cancel requests.
     if (m_previousSettings != nullptr) {
