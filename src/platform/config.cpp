@@ -33,6 +33,7 @@ struct Setting {
     std::string_view key;
     std::string Config::*text;  // null for Count
     Check check;
+    bool optional = false;  // may be absent or empty: the facility is then off
 };
 
 const Setting kSettings[] = {
@@ -59,6 +60,7 @@ const Setting kSettings[] = {
     {"appVersion", &Config::appVersion, Check::Text},
     {"dataFolder", &Config::dataFolder, Check::Path},
     {"logLevel", &Config::logLevel, Check::LogLevel},
+    {"pushRelayUrl", &Config::pushRelayUrl, Check::WsUrl, true},
 };
 
 // Values shown in error texts: only addresses, never credentials or keys.
@@ -203,6 +205,9 @@ Result<Config> Config::FromText(std::string_view text, const std::filesystem::pa
         const Json::Value* fromFile = root.Find(setting.key);
         const std::string name = "setting '" + std::string(setting.key) + "'";
         if (!fromEnv && !fromFile) {
+            if (setting.optional) {
+                continue;
+            }
             problems.push_back("missing " + name + " (or " + envName + ")");
             continue;
         }
@@ -229,6 +234,9 @@ Result<Config> Config::FromText(std::string_view text, const std::filesystem::pa
             continue;
         }
         std::string value = fromEnv ? *fromEnv : fromFile->AsString();
+        if (setting.optional && value.empty()) {
+            continue;
+        }
         if (std::string reason = Validate(setting.check, value); !reason.empty()) {
             std::string problem = name + " " + reason;
             if (MayShowValue(setting.check)) {

@@ -1,4 +1,4 @@
-// The deployment settings: one JSON object in one file, every key required, no
+// The deployment settings: one JSON object in one file, every key but pushRelayUrl required, no
 // built-in value for any of them (see data/settings.example.json).
 //
 // Each key can be overridden by an environment variable named EXPO_ followed
@@ -28,6 +28,8 @@
 //   appVersion              EXPO_APP_VERSION               text (the installed app's version)
 //   dataFolder              EXPO_DATA_FOLDER               path; relative to the settings file's folder
 //   logLevel                EXPO_LOG_LEVEL                 info, warning, error or off
+//   pushRelayUrl            EXPO_PUSH_RELAY_URL            optional ws(s) URL of the push relay; absent or
+//                                                          empty: the app runs without push messages
 //
 // Loading reports every missing or malformed setting by name in one failure.
 // Error texts name settings but never contain the value of a secret one (nor,
@@ -69,6 +71,7 @@ struct Config {
     std::string appVersion;
     std::string dataFolder;  // absolute after loading
     std::string logLevel;
+    std::string pushRelayUrl;  // optional; empty when there is no push service
 
     // Looks up an environment variable; empty when it is not set.
     using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;

@@ -102,6 +102,24 @@ TEST(Config, EveryMissingSettingIsNamed) {
     EXPECT_NE(empty.Error().find("'logLevel'"), std::string::npos);
 }
 
+TEST(Config, ThePushRelayIsOptionalButCheckedWhenGiven) {
+    Result<Config> absent = Load(ValidSettings());
+    ASSERT_TRUE(absent.Ok()) << absent.Error();
+    EXPECT_EQ(absent->pushRelayUrl, "");
+
+    Result<Config> empty = Load(ValidSettings().Set("pushRelayUrl", ""));
+    ASSERT_TRUE(empty.Ok()) << empty.Error();
+    EXPECT_EQ(empty->pushRelayUrl, "");
+
+    Result<Config> given = Load(ValidSettings(), Env({{"EXPO_PUSH_RELAY_URL", "ws://127.0.0.1:9000"}}));
+    ASSERT_TRUE(given.Ok()) << given.Error();
+    EXPECT_EQ(given->pushRelayUrl, "ws://127.0.0.1:9000");
+
+    Result<Config> wrong = Load(ValidSettings().Set("pushRelayUrl", "http://127.0.0.1:9000"));
+    ASSERT_FALSE(wrong.Ok());
+    EXPECT_NE(wrong.Error().find("'pushRelayUrl'"), std::string::npos) << wrong.Error();
+}
+
 TEST(Config, EnvironmentNames) {
     const std::pair<const char*, const char*> names[] = {
         {"backendBaseUrl", "EXPO_BACKEND_BASE_URL"},
