@@ -1,7 +1,7 @@
 // expo: the exhibition client, headless, optionally driven by a visitor script.
 //
 //   expo run --settings FILE [--script FILE] [--data-dir DIR] [--fast]
-//            [--log-level info|warning|error] [--push-relay ws://HOST:PORT]
+//            [--log-level info|warning|error]
 //
 // The transcript (scenes, popups, dumps, failed steps) goes to standard output, the
 // log to standard error. Exit status: 0 when the script completed (or the app quit
@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
     std::string scriptFile;
     std::string dataDir;
     std::string logLevel;
-    std::string pushRelay;
     bool fast = false;
     run->add_option("--settings", settingsFile, "Deployment settings file (JSON)")->required();
     run->add_option("--script", scriptFile, "Visitor script; without one the client runs until it quits");
@@ -61,8 +60,6 @@ int main(int argc, char** argv) {
     run->add_flag("--fast", fast, "Fast-forward clock: timers jump, network waits are real");
     run->add_option("--log-level", logLevel, "Lowest log level on standard error")
         ->check(CLI::IsMember({"info", "warning", "error"}));
-    run->add_option("--push-relay", pushRelay,
-                    "Stand-in push relay (ws://host:port); without it, no push service");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -108,7 +105,6 @@ int main(int argc, char** argv) {
     Runner::ClientOptions options;
     options.config = std::move(*config);
     options.clock = fast ? Runner::ClockMode::FastForward : Runner::ClockMode::Real;
-    options.pushRelayUrl = pushRelay;
     Runner::ClientHost host(std::move(options));
     host.SetStopFlag(&g_stop);
     if (Platform::Result<void> started = host.Start(); !started) {

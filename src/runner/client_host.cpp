@@ -121,9 +121,10 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
                                               [http = m_http.get()] { return http->Busy(); }));
     m_sources.push_back(m_engine->AddIoSource(*m_realtime));
     m_device->onQuit = [engine = m_engine.get()] { engine->Quit(); };
-    if (!m_options.pushRelayUrl.empty()) {
+    // Without a relay in the settings the app runs as on a device without push support.
+    if (!m_options.config.pushRelayUrl.empty()) {
         RelayPushOptions push;
-        push.relayUrl = m_options.pushRelayUrl;
+        push.relayUrl = m_options.config.pushRelayUrl;
         push.sockets = [] { return MakeBeastWebSocket(); };
         Push::Install(std::make_shared<RelayPushMessaging>(std::move(push)));  // polled by this engine
     }
@@ -132,7 +133,7 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
 
 ClientHost::~ClientHost() {
     m_observer.reset();
-    if (!m_options.pushRelayUrl.empty()) {
+    if (!m_options.config.pushRelayUrl.empty()) {
         Push::Install(nullptr);
     }
     m_sources.clear();

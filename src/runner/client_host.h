@@ -47,9 +47,6 @@ struct ClientOptions {
     // Registers the scenes (null: every scene of the client). Runs with the engine current.
     std::function<void(const Platform::Config&)> registerScenes;
     std::string firstScene;  // Empty: the client's first scene.
-    // The stand-in push relay ("ws://host:port"); empty: no push service, as on a device
-    // without push support (the app reports it and goes on).
-    std::string pushRelayUrl;
 };
 
 class ClientHost {
