@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     run->add_option("--log-level", logLevel, "Lowest log level on standard error")
         ->check(CLI::IsMember({"info", "warning", "error"}));
     run->add_option("--push-relay", pushRelay,
-                    "Stand-in push relay (ws://host:port); without it, no push service");
+                    "Stand-in push relay (ws://host:port); overrides the settings' pushRelayUrl");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     Runner::ClientOptions options;
     options.config = std::move(*config);
     options.clock = fast ? Runner::ClockMode::FastForward : Runner::ClockMode::Real;
-    options.pushRelayUrl = pushRelay;
+    // The command line wins over the settings file's optional relay address.
+    options.pushRelayUrl = pushRelay.empty() ? options.config.pushRelayUrl : pushRelay;
     Runner::ClientHost host(std::move(options));
     host.SetStopFlag(&g_stop);
     if (Platform::Result<void> started = host.Start(); !started) {
