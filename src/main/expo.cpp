@@ -1,7 +1,7 @@
 // expo: the exhibition client, headless, optionally driven by a visitor script.
 //
 //   expo run --settings FILE [--script FILE] [--data-dir DIR] [--fast]
-//            [--log-level info|warning|error]
+//            [--log-level info|warning|error] [--push-relay ws://HOST:PORT]
 //
 // The transcript (scenes, popups, dumps, failed steps) goes to standard output, the
 // log to standard error. Exit status: 0 when the script completed (or the app quit
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     std::string scriptFile;
     std::string dataDir;
     std::string logLevel;
+    std::string pushRelay;
     bool fast = false;
     run->add_option("--settings", settingsFile, "Deployment settings file (JSON)")->required();
     run->add_option("--script", scriptFile, "Visitor script; without one the client runs until it quits");
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     run->add_flag("--fast", fast, "Fast-forward clock: timers jump, network waits are real");
     run->add_option("--log-level", logLevel, "Lowest log level on standard error")
         ->check(CLI::IsMember({"info", "warning", "error"}));
+    run->add_option("--push-relay", pushRelay,
+                    "Stand-in push relay (ws://host:port); overrides the settings' pushRelayUrl");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -105,6 +108,10 @@ int main(int argc, char** argv) {
     Runner::ClientOptions options;
     options.config = std::move(*config);
     options.clock = fast ? Runner::ClockMode::FastForward : Runner::ClockMode::Real;
+    // The command line wins over the settings file's optional relay address.
+    if (!pushRelay.empty()) {
+        options.config.pushRelayUrl = pushRelay;
+    }
     Runner::ClientHost host(std::move(options));
     host.SetStopFlag(&g_stop);
     if (Platform::Result<void> started = host.Start(); !started) {
