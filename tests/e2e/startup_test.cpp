@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -43,7 +45,9 @@ protected:
         config.appVersion = "1.2";
         config.gameVersion = "1";
         config.maxCCU = 12;
-        config.dataFolder = (std::filesystem::temp_directory_path() / "expo-e2e-startup").string();
+        config.dataFolder =
+            (std::filesystem::temp_directory_path() / ("expo-e2e-startup-" + std::to_string(::getpid())))
+                .string();
         config.sessionCipherKey = "0123456789abcdef0123456789abcdef";
         ASSERT_TRUE(Files::SetDataFolder(config.dataFolder).Ok());
         Zelvo::Project::Scripts::Core::AllUrls::Initialise(config);

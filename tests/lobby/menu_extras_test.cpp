@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <filesystem>
+
+#include <unistd.h>
 #include <string>
 
 #include "app/AppManager.h"
@@ -56,7 +58,9 @@ TEST(MenuEffectSpin, TurnsAtConstantSpeedEndlesslyAndStopsWhenInactive) {
 class Share : public testing::Test {
 protected:
     Share() : m_services(device, settings) {
-        folder = std::filesystem::temp_directory_path() / "expo-lobby-share-test";
+        // One folder per process: ctest runs the cases of this fixture side by side.
+        folder =
+            std::filesystem::temp_directory_path() / ("expo-lobby-share-test-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         EXPECT_TRUE(Files::SetDataFolder(folder).Ok());
         GameObject& go = GameObject::Create("Share");
