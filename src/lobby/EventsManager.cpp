@@ -29,8 +29,27 @@ void EventsManager::Start() {
         OnFail();
         return;
     }
-    holder->_getJwtToken->GetToken(WhileOwnerAlive(*this, [this] { GetAllData(); }),
-                                   WhileOwnerAlive(*this, [this] { OnFail(); }));
+    ++m_webinarsPending;
+    holder->_getJwtToken->GetToken(WhileOwnerAlive(*this,
+                                                   [this] {
+                                                       WebinarsDone();
+                                                       GetAllData();
+                                                   }),
+                                   WhileOwnerAlive(*this, [this] {
+                                       WebinarsDone();
+                                       OnFail();
+                                   }));
+}
+
+void EventsManager::OnDisable() {
+    // Requests of an inactive object stop without answering.
+    m_webinarsPending = 0;
+}
+
+void EventsManager::WebinarsDone() {
+    if (m_webinarsPending > 0) {
+        --m_webinarsPending;
+    }
 }
 
 void EventsManager::GetAllData() {
@@ -39,7 +58,16 @@ void EventsManager::GetAllData() {
 
 void EventsManager::GetWebinarEventData() {
     if (GetEventsResponse* r = _getEventsResponse.get()) {
-        r->GetWebinarEventData([this] { GotWebinarData(); }, [this] { OnFail(); });
+        ++m_webinarsPending;
+        r->GetWebinarEventData(
+            [this] {
+                WebinarsDone();
+                GotWebinarData();
+            },
+            [this] {
+                WebinarsDone();
+                OnFail();
+            });
     }
 }
 

@@ -19,6 +19,10 @@ public:
     void GetLiveWebinarEventData();
     void GetConcertEventData();
     void GetAllData();  // The webinars only; the other kinds wait until their list opens.
+    // From the start (the token comes first) until the webinar answer is in: the
+    // Webinars button must not ask again then, or a late second answer rebuilds the
+    // days under the visitor's choice.
+    bool WebinarsPending() const { return m_webinarsPending > 0; }
 
     void GotWebinarData();
     void GotSpecialEventsData();
@@ -28,13 +32,17 @@ public:
 
 protected:
     void Start() override;
+    void OnDisable() override;
 
 private:
+    void WebinarsDone();
+
     Expo::Platform::Ref<GetEventsResponse> _getEventsResponse;
     Expo::Platform::Ref<LoadWebinarInfo> _loadWebinarInfo;
     Expo::Platform::Ref<LoadSpecialEventInfo> _loadSpecialEventInfo;
     Expo::Platform::Ref<LoadLiveWebinarsInfo> _loadLiveWebinarsInfo;
     Expo::Platform::Ref<LoadConcertInfo> _loadConcertInfo;
+    int m_webinarsPending = 0;
 };
 
 }  // namespace Zelvo::Project::Scripts::Menu_Scene::Events

@@ -250,7 +250,7 @@ MenuSceneObjects BuildMenuSceneObjects() {
                     }
                     if (events) {
                         // The days were built when the lobby opened; closing the panel empties them.
-                        if (days && days->childCount() == 0) {
+                        if (days && days->childCount() == 0 && !events->WebinarsPending()) {
                             events->GetWebinarEventData();
                         }
                         events->GetLiveWebinarEventData();

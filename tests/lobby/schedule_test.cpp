@@ -225,6 +225,48 @@ TEST_F(Schedule, AHallWithoutSeminarsIsRemovedFromThatDayOnly) {
     EXPECT_EQ(Find<UI::Text>("SeminarList/AI Today/Speaker")->text(), "Rahim");
 }
 
+TEST_F(Schedule, OpeningWebinarsWhileTheFirstAnswerIsOnItsWayAsksOnceAndKeepsTheChosenHall) {
+    const std::string webinars = R"({"events":[{"title":"AI Today","slug":"ai","day":"d1","room":"padma"},
+        {"title":"Chips","slug":"chips","day":"d2","room":"meghna"}],
+      "eventDays":[{"title":"Day 1","slug":"d1"},{"title":"Day 2","slug":"d2"}],
+      "eventRooms":[{"title":"Padma Hall","slug":"padma"},{"title":"Meghna Hall","slug":"meghna"}]})";
+    ReplyEvents("type=webinars", webinars);
+    ReplyEvents("type=webinars", webinars);
+    http->Reply(HttpMatch::Exact("GET", Url("/api/events?type=webinars&live=yes")),
+                HttpResponse::FromStatus(200, Ok(R"({"events":[]})")), ScriptedHttpTransport::Times::Always);
+    // Opened while the service token is on its way, and again while the webinar answer is.
+    http->Hold(true);
+    LoadLobby();
+    RunUntil([&] { return !Sent(Url("/api/token")).empty(); });
+    ASSERT_TRUE(Tap("WebinarsButton"));
+    Frames(4);
+    http->ReleaseAll();
+    RunUntil([&] { return !Sent(Url("/api/events?type=webinars")).empty(); });
+    ASSERT_TRUE(Tap("WebinarsButton"));
+    Frames(4);
+    http->Hold(false);
+    http->ReleaseAll();
+    RunUntil([&] { return UI::FindUIObject("Day 1/Halls/Padma Hall") != nullptr; });
+    ASSERT_TRUE(Tap("Day 1/Halls/Padma Hall"));
+    Frames(10);
+    auto webinarRequests = [&] {
+        std::size_t n = 0;
+        for (const std::string& sent : Sent(Url("/api/events?type=webinars"))) {
+            n += sent == "GET " + Url("/api/events?type=webinars") ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(webinarRequests(), 1u);
+    EXPECT_EQ(ChildNames("SeminarList"), std::vector<std::string>{"AI Today"});
+
+    // Closing empties the days, so opening again asks again.
+    ASSERT_TRUE(Tap("SeminarPanelCloseButton"));
+    Frames(30);
+    ASSERT_TRUE(Tap("WebinarsButton"));
+    RunUntil([&] { return UI::FindUIObject("Day 2/Halls/Meghna Hall") != nullptr; });
+    EXPECT_EQ(webinarRequests(), 2u);
+}
+
 TEST_F(Schedule, ClosingTheSeminarPanelEmptiesEveryContainerOfIt) {
     ReplyEvents("type=webinars", R"({"events":[{"title":"AI Today","slug":"ai","day":"d1","room":"padma"}],
       "eventDays":[{"title":"Day 1","slug":"d1"}],"eventRooms":[{"title":"Padma Hall","slug":"padma"}]})");
