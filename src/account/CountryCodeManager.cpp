@@ -2,6 +2,7 @@
 
 #include "account/CountryCode.h"
 #include "account/GetCountryCode.h"
+#include "account/GetJwtToken.h"
 #include "account/JwtTokenData.h"
 #include "app/BackendRequest.h"
 #include "platform/log.h"
@@ -15,11 +16,13 @@ using Zelvo::Project::Scripts::Core::WhileAlive;
 void CountryCodeManager::Start() {
     _getCountryCode = GetComponent<GetCountryCode>();
     _countryCode = GetComponent<CountryCode>();
-    // The token holder keeps one pair of callbacks: fetching a token here while the
-    // visitor's first tap fetches one too would leave one of the two waiting forever.
-    // The version gate fetched a token moments ago, so the list uses that one.
-    JwtTokenData::ReuseOrFetch(WhileAlive(*this, [this] { GotJwtToken(); }),
-                               WhileAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
+    JwtTokenData* holder = JwtTokenData::Instance.get();
+    if (holder == nullptr || !holder->_getJwtToken) {
+        Log::Warning("Failed to get JWT Token");
+        return;
+    }
+    holder->_getJwtToken->GetToken(WhileAlive(*this, [this] { GotJwtToken(); }),
+                                   WhileAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
 }
 
 void CountryCodeManager::GotJwtToken() {

@@ -23,9 +23,9 @@ void GetJwtToken::Start() {
 }
 
 void GetJwtToken::GetToken(Core::Callback onSuccessCallback, Core::Callback onFailCallback) {
-    _onSuccess = std::move(onSuccessCallback);
-    _onFail = std::move(onFailCallback);
-    StartCoroutine(GetJwTokenFromWebCo());
+    _onSuccess = onSuccessCallback;
+    _onFail = onFailCallback;
+    StartCoroutine(GetJwTokenFromWebCo(std::move(onSuccessCallback), std::move(onFailCallback)));
 }
 
 JwtTokenData* GetJwtToken::Holder() const {
@@ -36,7 +36,7 @@ JwtTokenData* GetJwtToken::Holder() const {
     return JwtTokenData::Instance.get();
 }
 
-Expo::Platform::Task GetJwtToken::GetJwTokenFromWebCo() {
+Expo::Platform::Task GetJwtToken::GetJwTokenFromWebCo(Core::Callback onSuccess, Core::Callback onFail) {
     return Core::RunBackendCall<JWTTokensResponse>({
         .request = BackendRequest::Post(AllUrls::JWTTokenUrl)
                        .Authorization(Core::BasicAuthorization(auth_userName, auth_password))
@@ -48,7 +48,8 @@ Expo::Platform::Task GetJwtToken::GetJwTokenFromWebCo() {
                     holder->jwtTokenResponse = std::move(response);
                 }
             },
-        .callbacks = Core::Callbacks::Held(_onSuccess, _onFail),
+        // Several lobby components may ask at once: each call hears its own answer, once.
+        .callbacks = Core::Callbacks::PerCall(std::move(onSuccess), std::move(onFail)),
     });
 }
 

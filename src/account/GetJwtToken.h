@@ -32,10 +32,10 @@ protected:
     void Start() override;
 
 private:
-    Expo::Platform::Task GetJwTokenFromWebCo();
+    Expo::Platform::Task GetJwTokenFromWebCo(Core::Callback onSuccess, Core::Callback onFail);
     Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData* Holder() const;
 
-    Core::Callback _onSuccess;
+    Core::Callback _onSuccess;  // The latest call's pair; each request reports to its own.
     Core::Callback _onFail;
     Expo::Platform::Ref<Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData> _jwtTokenData;
 };

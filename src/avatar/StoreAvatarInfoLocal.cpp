@@ -75,7 +75,13 @@ void StoreAvatarInfoLocal::StoreFemaleAvatarInfo() {
 }
 
 void StoreAvatarInfoLocal::UploadAvatarData() {
-    StartCoroutine(UploadAvatarDataCo(maleAvatarJson, femaleAvatarJson));
+    // Play leaves this scene at once: the upload runs on the holder that outlives it, or
+    // the visitor's choice would be lost whenever the lobby loads before the answer.
+    Component* owner = CharacterInfoHolder::Instance.get();
+    if (owner == nullptr || !owner->gameObject().activeInHierarchy()) {
+        owner = this;
+    }
+    owner->StartCoroutine(UploadAvatarDataCo(maleAvatarJson, femaleAvatarJson));
 }
 
 Task StoreAvatarInfoLocal::UploadAvatarDataCo(std::string male, std::string female) {

@@ -29,7 +29,8 @@ protected:
     void Awake() override;
 
 private:
-    Expo::Platform::Task UploadAvatarDataCo(std::string male, std::string female);
+    // Static: it may run on another component and must not touch this one.
+    static Expo::Platform::Task UploadAvatarDataCo(std::string male, std::string female);
 
     Expo::Platform::Ref<CharacterSetupManager> m_characterSetupManager;
 };

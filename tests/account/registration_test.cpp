@@ -217,7 +217,7 @@ TEST_F(RegistrationFixture, GenderTogglesSetTheGenderOnlyWhenSwitchedOn) {
     }
 }
 
-// The country list and a tap right as the scene opens share the one token request.
+// The country list and a tap right as the scene opens each fetch a token; neither waits for ever.
 TEST_F(Fixture, SignUpTappedAsTheSceneOpensStillReachesTheCodeAndTheCountryList) {
     backend.countries = {R"({"code":"BD","name":"Bangladesh","dial_code":"+880"})"};
     // The version gate has fetched a token before this scene.

@@ -156,17 +156,18 @@ TEST_F(JwtTokenTest, ASecondHolderRemovesItselfAndTheFirstKeepsItsToken) {
     EXPECT_EQ(first->jwtTokenResponse.data.access_token, "again");
 }
 
-TEST_F(JwtTokenTest, TwoCallersBeforeTheAnswerBothReportToTheSecond) {
+TEST_F(JwtTokenTest, TwoCallersBeforeTheAnswersEachHearTheirOwnOnce) {
     http->Hold(true);
     http->Reply(HttpMatch::Exact("POST", kTokenUrl),
-                HttpResponse::FromStatus(200, R"({"statusCode":800200,"data":{"access_token":"a"}})"),
-                ScriptedHttpTransport::Times::Always);
+                HttpResponse::FromStatus(200, R"({"statusCode":800200,"data":{"access_token":"a"}})"));
+    http->Reply(HttpMatch::Exact("POST", kTokenUrl), HttpResponse::FromStatus(500, "down"));
     std::vector<std::string> calls;
     Request().GetToken([&] { calls.push_back("first"); }, [&] { calls.push_back("first fail"); });
     Request().GetToken([&] { calls.push_back("second"); }, [&] { calls.push_back("second fail"); });
     http->ReleaseAll();
     RunUntil([&] { return calls.size() == 2; });
-    EXPECT_EQ(calls, (std::vector<std::string>{"second", "second"}));
+    Frames(5);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second fail"}));
 }
 
 }  // namespace

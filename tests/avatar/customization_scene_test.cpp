@@ -130,6 +130,8 @@ TEST_F(CustomizationFixture, PlayWritesBothFilesAndUploadsTheirTexts) {
     ASSERT_TRUE(Tap("HatNext"));  // the female's hat moves on from 1
     const std::int32_t femaleHat = Model("FemaleAvatar").activeHatIndex;
     ASSERT_NE(femaleHat, 1);
+    LogCapture log;
+    http->Hold(true);  // the lobby is up before the backend answers
     ASSERT_TRUE(Tap("PlayButton"));
     const std::string male =
         R"({"hair":2,"shirt":1,"pant":0,"shoe":1,"beard":-1,"glass":0,"hat":-1,"faceMask":0,"skinTone":3})";
@@ -146,6 +148,10 @@ TEST_F(CustomizationFixture, PlayWritesBothFilesAndUploadsTheirTexts) {
               "Bearer user-valid");  // the user's, not the service token
     EXPECT_EQ(upload->Header("X-Requested-With").value_or(""), "XMLHttpRequest");
     ASSERT_TRUE(RunUntil([this] { return ActiveScene() == "Menu Scene"; }, 60));
+    http->Hold(false);
+    http->ReleaseAll();
+    Settle(0.2);
+    EXPECT_TRUE(log.Contains("update successfull"));  // the answer still reached the app
 }
 
 TEST_F(CustomizationFixture, BackWritesNothing) {
