@@ -9,6 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <unordered_map>
@@ -1207,6 +1208,10 @@ struct ExhibitionApi::Impl {
         bool dev = req.path.rfind("/dev/", 0) == 0;
         // Faults never touch the developer routes, so they can always be cleared.
         if (!dev) {
+            if (settings.latencyJitterMs > 0) {
+                thread_local std::mt19937 random{std::random_device{}()};
+                Delay(std::uniform_int_distribution<int>(0, settings.latencyJitterMs)(random));
+            }
             if (auto injected = InjectedFault(req)) {
                 return *injected;
             }

@@ -152,6 +152,8 @@ ExhibitionSettings Apply(const json& j, ExhibitionSettings s) {
             s.contentDir = ReadString(v, key);
         } else if (key == "max_upload_bytes") {
             s.maxUploadBytes = static_cast<std::size_t>(ReadInt(v, key, 1024, 64 * 1024 * 1024));
+        } else if (key == "latency_jitter_ms") {
+            s.latencyJitterMs = ReadInt(v, key, 0, 5000);
         } else if (key == "faults") {
             if (!v.is_array()) {
                 throw SettingsError("setting \"faults\" must be an array");

@@ -50,6 +50,9 @@ struct ExhibitionSettings {
     int scheduleUtcOffsetMinutes = 360;  // the exhibition's time zone (Dhaka)
     std::string contentDir;              // seed folder; empty: the repository's data/exhibition
     std::size_t maxUploadBytes = 5 * 1024 * 1024;
+    // Each answer waits a random 0..N ms, so answers overtake each other as on a real
+    // network; the developer routes never wait.
+    int latencyJitterMs = 0;
     std::vector<FaultSpec> faults;
 };
 

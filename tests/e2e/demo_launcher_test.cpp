@@ -22,8 +22,9 @@ struct Outcome {
 
 // Runs the launcher on this build, bounded by timeout(1) so a hang fails the test.
 Outcome RunDemo(const std::string& visit) {
-    const std::string command = "EXPO_BUILD_DIR='" + std::string(EXPO_BINARY_DIR) + "' timeout 120 '" +
-                                kRoot + "/scripts/demo' '" + visit + "' 2>&1";
+    const std::string command = "EXPO_DEMO_JITTER_MS=\"${EXPO_TEST_JITTER_MS:-0}\" EXPO_BUILD_DIR='" +
+                                std::string(EXPO_BINARY_DIR) + "' timeout 120 '" + kRoot +
+                                "/scripts/demo' '" + visit + "' 2>&1";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {

@@ -19,6 +19,7 @@
 #include "app/UserInfo.h"
 #include "chat/chat_server.h"
 #include "common/user_store.h"
+#include "e2e/peer_settings.h"
 #include "exhibition/exhibition_server.h"
 #include "exhibition/settings.h"
 #include "lobby/SearchInstantiation.h"
@@ -57,10 +58,7 @@ class LobbyJourney : public testing::Test {
 protected:
     void SetUp() override {
         Log::SetConsoleLevel("warning");
-        Exhibition::ExhibitionSettings settings;
-        settings.tokenUsername = "e2e-app";
-        settings.tokenPassword = "e2e-secret";
-        settings.appVersion.androidVersion = "1.2";
+        const Exhibition::ExhibitionSettings settings = E2e::PeerSettings("e2e-app", "e2e-secret", "1.2");
         server = std::make_unique<Exhibition::ExhibitionServer>(settings, users);
         server->Start("127.0.0.1", 0);
         chat = std::make_unique<Expo::Services::Chat::ChatServer>(Expo::Services::Chat::ChatServerOptions{},

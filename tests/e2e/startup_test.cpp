@@ -13,6 +13,7 @@
 #include "app/AllUrls.h"
 #include "app/PopupScript.h"
 #include "common/user_store.h"
+#include "e2e/peer_settings.h"
 #include "exhibition/exhibition_server.h"
 #include "exhibition/settings.h"
 #include "platform/curl/curl_http.h"
@@ -32,10 +33,8 @@ using Zelvo::Project::Scripts::Core::PopupScript;
 class StartupTest : public testing::Test {
 protected:
     void StartBackend(const std::string& announcedVersion) {
-        Exhibition::ExhibitionSettings settings;
-        settings.tokenUsername = "e2e-app";
-        settings.tokenPassword = "e2e-secret";
-        settings.appVersion.androidVersion = announcedVersion;
+        const Exhibition::ExhibitionSettings settings =
+            E2e::PeerSettings("e2e-app", "e2e-secret", announcedVersion);
         server = std::make_unique<Exhibition::ExhibitionServer>(settings, users);
         server->Start("127.0.0.1", 0);
 

@@ -16,6 +16,7 @@
 
 #include "chat/chat_server.h"
 #include "common/user_store.h"
+#include "e2e/peer_settings.h"
 #include "exhibition/exhibition_server.h"
 #include "platform/config.h"
 #include "platform/json.h"
@@ -85,10 +86,8 @@ struct VisitFixture : ::testing::Test {
 
     // Starts both backends; serverAppVersion is what the exhibition backend announces.
     void StartPeers(const std::string& serverAppVersion = "1.0") {
-        Expo::Services::Exhibition::ExhibitionSettings settings;
-        settings.tokenUsername = tokenUser;
-        settings.tokenPassword = tokenPassword;
-        settings.appVersion.androidVersion = serverAppVersion;
+        const Expo::Services::Exhibition::ExhibitionSettings settings =
+            PeerSettings(tokenUser, tokenPassword, serverAppVersion);
         exhibition = std::make_unique<Expo::Services::Exhibition::ExhibitionServer>(settings, users);
         exhibition->Start("127.0.0.1", 0);
         chat = std::make_unique<Expo::Services::Chat::ChatServer>(Expo::Services::Chat::ChatServerOptions{},

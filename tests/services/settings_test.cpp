@@ -19,7 +19,7 @@ TEST(ExhibitionSettings, AFileSetsCredentialsLifetimesVersionAndFaults) {
             "token_username": "app", "token_password": "pw",
             "service_token_ttl_seconds": 30, "otp_max_attempts": 2,
             "app_version": {"android_version": "3.1", "android_url": "https://store.example/x"},
-            "public_base_url": "http://host:1/",
+            "public_base_url": "http://host:1/", "latency_jitter_ms": 40,
             "faults": [{"route": "/api/events", "status": 502, "body": "html", "times": 2}]
         },
         "chat": {"anything": "belongs to the chat backend"}
@@ -34,6 +34,7 @@ TEST(ExhibitionSettings, AFileSetsCredentialsLifetimesVersionAndFaults) {
     EXPECT_EQ(s.appVersion.androidUrl, "https://store.example/x");
     EXPECT_EQ(s.appVersion.iosVersion, "1.0");  // untouched keys keep their defaults
     EXPECT_EQ(s.publicBaseUrl, "http://host:1");
+    EXPECT_EQ(s.latencyJitterMs, 40);
     ASSERT_EQ(s.faults.size(), 1u);
     EXPECT_EQ(s.faults[0].status, 502);
     EXPECT_EQ(s.faults[0].body, FaultSpec::Body::Html);
@@ -47,6 +48,7 @@ TEST(ExhibitionSettings, MistakesAreNamed) {
         {R"({"otp_ttl_seconds": "60"})", "\"otp_ttl_seconds\" must be an integer"},
         {R"({"otp_ttl_seconds": 0})", "\"otp_ttl_seconds\" must be between"},
         {R"({"dev_routes": 1})", "\"dev_routes\" must be true or false"},
+        {R"({"latency_jitter_ms": 9000})", "\"latency_jitter_ms\" must be between"},
         {R"({"app_version": {"android": "1"}})", "unknown setting \"app_version.android\""},
         {R"({"faults": [{"route": "/x"}]})", "changes nothing"},
         {R"({"faults": [{"route": "x", "drop": true}]})", "must be a path"},
