@@ -29,6 +29,7 @@ void SearchInstantiation::OnDisable() {
 void SearchInstantiation::ClearAllResult() {
     Events::RemoveAllChildren(resultItemParent.get());
     m_entries.clear();
+    m_table.reset();
     m_shown.clear();
     m_allShown = true;
 }
@@ -41,6 +42,7 @@ void SearchInstantiation::AssignedList() {
     }
     m_firstWord = static_cast<std::uint32_t>(_trie.Size());
     m_entries.reserve(allExhibitors.size());
+    m_table = std::make_shared<UI::GroupTable>(allExhibitors.size());
     for (std::size_t i = 0; i < allExhibitors.size(); ++i) {
         _trie.Insert(ToLowerUtf8(exibitorList[i]));
         SearchItem* item = Events::AddItem<SearchItem>(objTemplate, resultItemParent.get());
@@ -55,8 +57,11 @@ void SearchInstantiation::AssignedList() {
         if (group == nullptr) {
             group = &entry.AddComponent<UI::CanvasGroup>();
         }
+        group->table = m_table;
+        group->tableSlot = static_cast<std::uint32_t>(i);
         m_entries.emplace_back(group);
     }
+    _trie.BuildIndex();  // here rather than in the first keystroke
 }
 
 std::vector<std::uint32_t> SearchInstantiation::MatchingEntries(const std::string& query) const {
@@ -82,19 +87,14 @@ std::vector<std::uint32_t> SearchInstantiation::MatchingEntries(const std::strin
 }
 
 void SearchInstantiation::SetShown(std::uint32_t index, bool shown) {
-    if (UI::CanvasGroup* group = m_entries[index].get()) {
-        group->alpha = shown ? 1.f : 0.f;
-        group->interactable = shown;
-        group->blocksRaycasts = shown;
-    }
+    m_table->SetShown(index, shown);
 }
 
 bool SearchInstantiation::IsShown(std::uint32_t position) const {
-    if (position >= m_entries.size()) {
+    if (position >= m_entries.size() || !m_entries[position]) {
         return false;
     }
-    const UI::CanvasGroup* group = m_entries[position].get();
-    return group != nullptr && group->alpha > 0.f;
+    return m_table->IsShown(position);
 }
 
 void SearchInstantiation::OnSearchKeyChanged(const std::string& newValue) {

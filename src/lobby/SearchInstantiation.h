@@ -3,15 +3,17 @@
 //
 // Every build inserts the lower-cased names into the prefix tree (which keeps the
 // names of earlier builds too). A keystroke asks the tree for the matching
-// insertions of the current build and only touches the entries whose visibility
+// insertions of the current build and only flips the entries whose visibility
 // changes, so a selective query costs its matches, not the whole directory. An
 // entry is hidden through its opacity group (transparent, no taps, left out of
-// the visible UI) rather than deactivated: that is a few stores per entry, where
-// deactivating runs every component's lifecycle and would make the first
-// keystrokes over a large exhibition take tens of milliseconds.
+// the visible UI) rather than deactivated, which would run every component's
+// lifecycle and make the first keystrokes over a large exhibition take tens of
+// milliseconds; and the groups of one build share a table of shown flags, so a
+// flip is one byte in that table rather than a visit to the entry.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,8 @@ public:
 
     // Each entry's opacity group, by position; it lives and dies with its entry.
     std::vector<Expo::Platform::Ref<Expo::Platform::UI::CanvasGroup>> m_entries;
-    std::uint32_t m_firstWord = 0;       // the tree's index of this build's first name
+    std::shared_ptr<Expo::Platform::UI::GroupTable> m_table;  // the groups' shown flags, by position
+    std::uint32_t m_firstWord = 0;                            // the tree's index of this build's first name
     std::vector<std::uint32_t> m_shown;  // positions shown now, ascending; all of them after a build
     bool m_allShown = true;
     Expo::Platform::Subscription m_field;

@@ -1,6 +1,7 @@
 #include "platform/prefix_tree.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace Expo::Platform {
 
@@ -13,6 +14,9 @@ void PrefixTree::Clear() {
     m_nodes.emplace_back();
     m_words.clear();
     m_nextWord.clear();
+    m_order.clear();
+    m_spans.clear();
+    m_indexed = false;
 }
 
 void PrefixTree::Insert(std::string_view word) {
@@ -40,6 +44,7 @@ void PrefixTree::Insert(std::string_view word) {
         }
         node = child;
     }
+    m_indexed = false;
     const auto index = static_cast<std::uint32_t>(m_words.size());
     m_words.emplace_back(word);
     m_nextWord.push_back(m_nodes[node].firstWord);
@@ -62,6 +67,42 @@ std::uint32_t PrefixTree::FindNode(std::string_view prefix) const {
     return node;
 }
 
+void PrefixTree::BuildIndex() const {
+    if (m_indexed) {
+        return;
+    }
+    m_order.clear();
+    m_order.reserve(m_words.size());
+    m_spans.assign(m_nodes.size(), Span{});
+    auto addWords = [this](std::uint32_t node) {
+        m_spans[node].begin = static_cast<std::uint32_t>(m_order.size());
+        for (std::uint32_t w = m_nodes[node].firstWord; w != kNone; w = m_nextWord[w]) {
+            m_order.push_back(w);
+        }
+    };
+    // Depth first without recursion (names can be long): each frame is a node and
+    // the next of its children to visit.
+    struct Frame {
+        std::uint32_t node;
+        std::uint32_t nextChild;
+    };
+    std::vector<Frame> stack;
+    addWords(0);
+    stack.push_back({0, m_nodes[0].firstChild});
+    while (!stack.empty()) {
+        const std::uint32_t child = stack.back().nextChild;
+        if (child == kNone) {
+            m_spans[stack.back().node].end = static_cast<std::uint32_t>(m_order.size());
+            stack.pop_back();
+            continue;
+        }
+        stack.back().nextChild = m_nodes[child].nextSibling;
+        addWords(child);
+        stack.push_back({child, m_nodes[child].firstChild});
+    }
+    m_indexed = true;
+}
+
 std::vector<std::uint32_t> PrefixTree::IndicesWithPrefix(std::string_view prefix) const {
     std::vector<std::uint32_t> found;
     if (prefix.empty()) {
@@ -75,29 +116,26 @@ std::vector<std::uint32_t> PrefixTree::IndicesWithPrefix(std::string_view prefix
     if (start == kNone) {
         return found;
     }
-    // Walk the subtree without recursion: the first child of start, then siblings and children.
-    for (std::uint32_t w = m_nodes[start].firstWord; w != kNone; w = m_nextWord[w]) {
-        found.push_back(w);
+    BuildIndex();
+    const Span span = m_spans[start];
+    const std::size_t count = span.end - span.begin;
+    found.reserve(count);
+    // Back to insertion order: a sort for a few matches, a bit per word for many.
+    if (count * 256 < m_words.size()) {
+        found.assign(m_order.begin() + span.begin, m_order.begin() + span.end);
+        std::sort(found.begin(), found.end());
+        return found;
     }
-    std::vector<std::uint32_t> stack;
-    if (m_nodes[start].firstChild != kNone) {
-        stack.push_back(m_nodes[start].firstChild);
+    std::vector<std::uint64_t> bits((m_words.size() + 63) / 64);
+    for (std::uint32_t i = span.begin; i < span.end; ++i) {
+        bits[m_order[i] >> 6] |= std::uint64_t{1} << (m_order[i] & 63);
     }
-    while (!stack.empty()) {
-        const std::uint32_t node = stack.back();
-        stack.pop_back();
-        const Node& n = m_nodes[node];
-        for (std::uint32_t w = n.firstWord; w != kNone; w = m_nextWord[w]) {
-            found.push_back(w);
-        }
-        if (n.nextSibling != kNone) {
-            stack.push_back(n.nextSibling);
-        }
-        if (n.firstChild != kNone) {
-            stack.push_back(n.firstChild);
+    for (std::size_t w = 0; w < bits.size(); ++w) {
+        for (std::uint64_t x = bits[w]; x != 0; x &= x - 1) {
+            found.push_back(
+                static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(x))));
         }
     }
-    std::sort(found.begin(), found.end());
     return found;
 }
 

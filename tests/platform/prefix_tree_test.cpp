@@ -77,6 +77,31 @@ TEST(PrefixTreeLarge, SelectivePrefixFindsExactlyTheMatches) {
     }
 }
 
+// Lookups between insertions, with few and with many matches, against a plain scan.
+TEST(PrefixTreeLarge, LookupsBetweenInsertionsAgreeWithAScan) {
+    PrefixTree tree;
+    std::vector<std::string> words;
+    const char* prefixes[] = {"a", "ab", "abc1", "b7", "c", "zz"};
+    for (int batch = 0; batch < 4; ++batch) {
+        for (int i = 0; i < 5000; ++i) {
+            const int n = batch * 5000 + i;
+            std::string w = std::string(1, static_cast<char>('a' + n % 3)) + static_cast<char>('a' + n % 7) +
+                            static_cast<char>('a' + n % 5) + std::to_string(n % 997);
+            tree.Insert(w);
+            words.push_back(w);
+        }
+        for (const char* prefix : prefixes) {
+            std::vector<std::uint32_t> scan;
+            for (std::uint32_t i = 0; i < words.size(); ++i) {
+                if (words[i].starts_with(prefix)) {
+                    scan.push_back(i);
+                }
+            }
+            EXPECT_EQ(tree.IndicesWithPrefix(prefix), scan) << "batch " << batch << " '" << prefix << "'";
+        }
+    }
+}
+
 TEST(ToLowerUtf8, LowersLettersAndKeepsEverythingElse) {
     const std::pair<const char*, const char*> cases[] = {
         {"Tech VALLEY 42!", "tech valley 42!"},

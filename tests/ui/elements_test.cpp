@@ -1,6 +1,7 @@
 // UI elements: taps, toggles and groups, typing, text estimates and rectangle math.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,30 @@ TEST_F(UIFixture, RaycastBlockingOffLetsTapsThroughButNotDirectClicks) {
     Button& button = AddButton(panel, "B", "B");
     EXPECT_FALSE(SendPointerClick(button.gameObject()));
     EXPECT_TRUE(button.Click());
+}
+
+TEST_F(UIFixture, AGroupTableSlotHidesItsEntryFromTheDumpAndFromTaps) {
+    auto table = std::make_shared<GroupTable>(2);
+    std::vector<Button*> buttons;
+    for (std::uint32_t slot = 0; slot < 2; ++slot) {
+        GameObject& entry = CreateUIObject("Entry" + std::to_string(slot), &root);
+        CanvasGroup& group = entry.AddComponent<CanvasGroup>();
+        group.table = table;
+        group.tableSlot = slot;
+        buttons.push_back(&AddButton(entry, "Pick", "Pick " + std::to_string(slot)));
+    }
+    table->SetShown(1, false);
+    table->SetShown(7, false);  // out of range: ignored
+    const std::string dump = DumpVisibleUI();
+    EXPECT_NE(dump.find("Pick 0"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Pick 1"), std::string::npos) << dump;
+    EXPECT_TRUE(SendPointerClick(buttons[0]->gameObject()));
+    EXPECT_FALSE(SendPointerClick(buttons[1]->gameObject()));
+    EXPECT_FALSE(buttons[1]->IsInteractable());
+
+    table->SetShown(1, true);
+    EXPECT_NE(DumpVisibleUI().find("Pick 1"), std::string::npos);
+    EXPECT_TRUE(SendPointerClick(buttons[1]->gameObject()));
 }
 
 // ---- toggles ----

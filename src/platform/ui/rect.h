@@ -10,6 +10,10 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "platform/engine.h"
 
 namespace Expo::Platform {
@@ -75,6 +79,24 @@ private:
     Ref<Camera> m_camera;
 };
 
+// Shown flags of many groups in one place. A list that filters thousands of its
+// entries at each keystroke writes one byte per entry here instead of touching
+// every entry's group, which lives elsewhere in memory.
+class GroupTable {
+public:
+    explicit GroupTable(std::size_t slots = 0) : m_shown(slots, 1) {}
+    std::size_t size() const { return m_shown.size(); }
+    bool IsShown(std::size_t slot) const { return slot < m_shown.size() && m_shown[slot] != 0; }
+    void SetShown(std::size_t slot, bool shown) {
+        if (slot < m_shown.size()) {
+            m_shown[slot] = shown ? 1 : 0;
+        }
+    }  // Out-of-range slots are ignored.
+
+private:
+    std::vector<std::uint8_t> m_shown;
+};
+
 // Opacity and input switch over a subtree. Alpha 0 hides the subtree from the dump.
 class CanvasGroup : public Component {
 public:
@@ -82,6 +104,10 @@ public:
     bool interactable = true;         // False makes every element below it non-interactable.
     bool blocksRaycasts = true;       // False lets taps pass through the subtree.
     bool ignoreParentGroups = false;  // Parent groups above this one have no effect on its subtree.
+    // With a table, a hidden slot acts as alpha 0 with input off, whatever the fields say.
+    std::shared_ptr<const GroupTable> table;
+    std::uint32_t tableSlot = 0;
+    bool HiddenByTable() const { return table != nullptr && !table->IsShown(tableSlot); }
 };
 
 // Effective group state at an object: product of alphas and conjunction of the flags,

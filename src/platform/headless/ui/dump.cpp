@@ -29,7 +29,7 @@ bool HidesSubtree(const GameObject& o) {
         return true;
     }
     for (const CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
-        if (g->enabled() && g->alpha <= 0.f) {
+        if (g->enabled() && (g->alpha <= 0.f || g->HiddenByTable())) {
             return true;
         }
     }

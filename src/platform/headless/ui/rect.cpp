@@ -142,6 +142,11 @@ GroupState EffectiveGroupState(const GameObject& object) {
             if (!g->enabled()) {
                 continue;
             }
+            if (g->HiddenByTable()) {
+                state.alpha = 0.f;
+                state.interactable = false;
+                state.blocksRaycasts = false;
+            }
             state.alpha *= g->alpha;
             state.interactable = state.interactable && g->interactable;
             state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
