@@ -228,21 +228,35 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
     return {Progress::Failed, "unknown step"};
 }
 
-VisitorRunner::Status VisitorRunner::PollTap(const Step& step) {
-    if (SceneStarting()) {
-        return {Progress::Pending, "the scene is still starting"};
+template <class T>
+T* VisitorRunner::Reach(const Step& step, Ready ready, const char* notA, Status& wait) const {
+    if (ready != Ready::Shown && SceneStarting()) {
+        wait = {Progress::Pending, "the scene is still starting"};
+        return nullptr;
     }
     std::string why;
     GameObject* object = FindVisible(step.target, why);
     if (object == nullptr) {
-        return {Progress::Pending, why};
+        wait = {Progress::Pending, why};
+        return nullptr;
     }
-    UI::Selectable* selectable = ElementOn<UI::Selectable>(*object);
+    T* element = ElementOn<T>(*object);
+    if (element == nullptr) {
+        wait = {Progress::Pending, Name(step.target) + notA};
+        return nullptr;
+    }
+    if (ready == Ready::TakesInput && !element->IsInteractable()) {
+        wait = {Progress::Pending, Name(step.target) + " does not take input"};
+        return nullptr;
+    }
+    return element;
+}
+
+VisitorRunner::Status VisitorRunner::PollTap(const Step& step) {
+    Status wait;
+    UI::Selectable* selectable = Reach<UI::Selectable>(step, Ready::TakesInput, " cannot be tapped", wait);
     if (selectable == nullptr) {
-        return {Progress::Pending, Name(step.target) + " cannot be tapped"};
-    }
-    if (!selectable->IsInteractable()) {
-        return {Progress::Pending, Name(step.target) + " does not take input"};
+        return wait;
     }
     if (!selectable->OnPointerClick(UI::PointerEventData{})) {
         return {Progress::Pending, Name(step.target) + " ignored the tap"};
@@ -251,20 +265,10 @@ VisitorRunner::Status VisitorRunner::PollTap(const Step& step) {
 }
 
 VisitorRunner::Status VisitorRunner::PollType(const Step& step, const std::string& text) {
-    if (SceneStarting()) {
-        return {Progress::Pending, "the scene is still starting"};
-    }
-    std::string why;
-    GameObject* object = FindVisible(step.target, why);
-    if (object == nullptr) {
-        return {Progress::Pending, why};
-    }
-    UI::InputField* input = ElementOn<UI::InputField>(*object);
+    Status wait;
+    UI::InputField* input = Reach<UI::InputField>(step, Ready::TakesInput, " is not a text input", wait);
     if (input == nullptr) {
-        return {Progress::Pending, Name(step.target) + " is not a text input"};
-    }
-    if (!input->IsInteractable()) {
-        return {Progress::Pending, Name(step.target) + " does not take input"};
+        return wait;
     }
     Ref<UI::InputField> field(input);
     input->OnPointerClick(UI::PointerEventData{});
@@ -284,17 +288,11 @@ VisitorRunner::Status VisitorRunner::PollType(const Step& step, const std::strin
 }
 
 VisitorRunner::Status VisitorRunner::PollToggle(const Step& step) {
-    if (SceneStarting()) {
-        return {Progress::Pending, "the scene is still starting"};
-    }
-    std::string why;
-    GameObject* object = FindVisible(step.target, why);
-    if (object == nullptr) {
-        return {Progress::Pending, why};
-    }
-    UI::Toggle* toggle = ElementOn<UI::Toggle>(*object);
+    Status wait;
+    // A toggle already as asked needs no input, so it is not required to take any.
+    UI::Toggle* toggle = Reach<UI::Toggle>(step, Ready::Started, " is not a toggle", wait);
     if (toggle == nullptr) {
-        return {Progress::Pending, Name(step.target) + " is not a toggle"};
+        return wait;
     }
     if (toggle->isOn() == step.on) {
         return {Progress::Done, {}};
@@ -402,13 +400,10 @@ VisitorRunner::Status VisitorRunner::PollCode(const Step& step) {
     }
     switch (m_codePhase) {
         case CodePhase::FindInput: {
-            std::string why;
-            GameObject* object = FindVisible(step.target, why);
-            if (object == nullptr) {
-                return {Progress::Pending, why};
-            }
-            if (ElementOn<UI::InputField>(*object) == nullptr) {
-                return {Progress::Pending, Name(step.target) + " is not a text input"};
+            // Only that the input is there: typing the code waits for the rest.
+            Status wait;
+            if (Reach<UI::InputField>(step, Ready::Shown, " is not a text input", wait) == nullptr) {
+                return wait;
             }
             m_codePhase = CodePhase::Read;
             [[fallthrough]];

@@ -68,6 +68,18 @@ private:
         Progress progress = Progress::Pending;
         std::string why;  // Pending: what is missing; Failed: the reason.
     };
+    // How far a step's element must be ready before the step goes on with it.
+    enum class Ready {
+        Shown,       // Visible.
+        Started,     // Visible, and its scene has started.
+        TakesInput,  // Visible, its scene has started, and it is interactable.
+    };
+
+    // The step's element as a T (on its visible match or below it), once it is ready;
+    // null while it is not, with why the step waits in `wait` (notA: what to say when
+    // the match carries no T, after the element's name).
+    template <class T>
+    T* Reach(const Step& step, Ready ready, const char* notA, Status& wait) const;
 
     void BeginStep(const Step& step);
     Status Poll(const Step& step);
