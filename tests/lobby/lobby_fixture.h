@@ -12,7 +12,6 @@
 
 #include "account/GetJwtToken.h"
 #include "account/JwtTokenData.h"
-#include "app/AllUrls.h"
 #include "app/AppManager.h"
 #include "app/UserInfo.h"
 #include "lobby/EventsInfoHolder.h"
@@ -20,12 +19,10 @@
 #include "lobby/ReferenceManagerMenu.h"
 #include "media/VideoLinkHolder.h"
 #include "platform/engine.h"
-#include "platform/headless/scripted_http.h"
-#include "platform/http.h"
-#include "platform/services.h"
 #include "platform/ui.h"
 #include "scenes/MenuScene.h"
 #include "scenes/MenuSceneObjects.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace LobbyTest {
 
@@ -39,16 +36,16 @@ inline std::string Ok(const std::string& data) {
     return R"({"statusCode":800200,"message":"ok","data":)" + data + "}";
 }
 
-class Fixture : public testing::Test {
+inline Expo::Platform::Config TestConfig() {
+    Expo::Platform::Config c;
+    c.backendBaseUrl = kBase;
+    c.dataFolder = "/tmp/expo-lobby-test";
+    return c;
+}
+
+class Fixture : public TestSupport::ScriptedEngineFixture {
 protected:
-    Fixture() : m_services(device, settings) {
-        Expo::Platform::Config c;
-        c.backendBaseUrl = kBase;
-        c.dataFolder = "/tmp/expo-lobby-test";
-        Zelvo::Project::Scripts::Core::AllUrls::Initialise(c);
-        device.ForceReachability(true);
-        m_io = engine.AddIoSource([t = http] { t->Poll(); }, [t = http] { return t->Busy(); });
-    }
+    Fixture() : ScriptedEngineFixture("lobby_test_settings.json", TestConfig()) {}
 
     // The holders the first scene creates, with tokens already held.
     void CreateHolders(const std::string& serviceToken = "service-token",
@@ -90,15 +87,7 @@ protected:
     }
     std::string ActiveScene() const { return Expo::Platform::SceneManager::GetActiveScene().name(); }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.RunFrame(1.0 / 60);
-        }
-    }
     void Seconds(double s) { engine.Advance(s); }
-    void RunUntil(const std::function<bool()>& done, std::int64_t maxFrames = 2000) {
-        ASSERT_TRUE(engine.RunUntil(done, maxFrames)) << "condition never held";
-    }
 
     // Requests sent so far whose URL starts with the prefix.
     std::vector<std::string> Sent(const std::string& prefix) const {
@@ -130,14 +119,6 @@ protected:
         return *Zelvo::Project::Scripts::Video_Player_Scene::VideoLinkHolder::Instance();
     }
 
-    Expo::Platform::Device device;
-    Expo::Platform::SettingsStore settings{"lobby_test_settings.json"};
-    Expo::Platform::Services::Scoped m_services;
-    Expo::Platform::Engine engine;
-    std::shared_ptr<Expo::Platform::ScriptedHttpTransport> http =
-        std::make_shared<Expo::Platform::ScriptedHttpTransport>();
-    Expo::Platform::Http::ScopedTransport m_scoped{http};
-    Expo::Platform::Subscription m_io;
     Expo::Scenes::MenuSceneObjects lobby;
 };
 
