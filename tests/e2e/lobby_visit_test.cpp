@@ -5,66 +5,36 @@
 // them, sees them locked after the read-back and receives a reminder push.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/AllUrls.h"
 #include "app/AppManager.h"
-#include "app/UserInfo.h"
-#include "chat/chat_server.h"
-#include "common/user_store.h"
-#include "e2e/peer_settings.h"
-#include "exhibition/exhibition_server.h"
-#include "exhibition/settings.h"
+#include "e2e/journey_support.h"
 #include "lobby/SearchInstantiation.h"
 #include "lobby/SignUpForSeminarManager.h"
-#include "platform/beast/beast_websocket.h"
-#include "platform/curl/curl_http.h"
 #include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/http.h"
-#include "platform/json.h"
 #include "platform/log.h"
-#include "platform/push.h"
-#include "platform/relay/relay_push.h"
-#include "platform/services.h"
 #include "platform/ui.h"
 #include "push/exhibition_reminders.h"
 #include "push/push_relay.h"
 #include "push/reminder_pusher.h"
-#include "scenes/AuthScene.h"
-#include "scenes/CharacterCustomizationScene.h"
-#include "scenes/LiveStreamingScene.h"
-#include "scenes/MenuScene.h"
-#include "scenes/StartScenes.h"
 
 namespace {
 
 using namespace Expo::Platform;
-namespace Exhibition = Expo::Services::Exhibition;
 namespace PushRelayNs = Expo::Services::Push;
 using Zelvo::Project::Scripts::Core::AppManager;
 using Zelvo::Project::Scripts::Menu_Scene::SearchInstantiation;
 
 const std::string kEmail = "visitor@expo.example.com";  // a demo visitor of the seed
 
-class LobbyJourney : public testing::Test {
+class LobbyJourney : public E2e::JourneyFixture {
 protected:
     void SetUp() override {
-        Log::SetConsoleLevel("warning");
-        const Exhibition::ExhibitionSettings settings = E2e::PeerSettings("e2e-app", "e2e-secret", "1.2");
-        server = std::make_unique<Exhibition::ExhibitionServer>(settings, users);
-        server->Start("127.0.0.1", 0);
-        chat = std::make_unique<Expo::Services::Chat::ChatServer>(Expo::Services::Chat::ChatServerOptions{},
-                                                                  server->Directory());
-        const std::uint16_t chatPort = chat->Start();
-        ASSERT_NE(chatPort, 0);
+        StartPeers("1.2");
         ASSERT_NE(relay.Start(), 0);
         // Every seminar of the sample schedule is within the lead time, so a reminder is due at once.
         PushRelayNs::ReminderPusherOptions pushOptions;
@@ -74,77 +44,16 @@ protected:
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
         pusher = std::make_unique<PushRelayNs::ReminderPusher>(
-            relay, PushRelayNs::MakeExhibitionReminderSource(users, settings, now), pushOptions);
+            relay, PushRelayNs::MakeExhibitionReminderSource(users, peerSettings, now), pushOptions);
         pusher->Start();
-
-        char pattern[] = "/tmp/expo-e2e-lobby-XXXXXX";
-        folder = mkdtemp(pattern);
-        config.backendBaseUrl = server->BaseUrl();
-        config.chatHost = "127.0.0.1:" + std::to_string(chatPort);
-        config.chatRestBaseUrl = "http://" + config.chatHost;
-        config.chatSocketUrl = "ws://" + config.chatHost + "/ws?authToken=";
-        config.flagServiceBaseUrl = server->BaseUrl() + "/flags";
-        config.tokenUserName = "e2e-app";
-        config.tokenPassword = "e2e-secret";
-        config.appVersion = "1.2";
-        config.gameVersion = "1";
-        config.maxCCU = 12;
-        config.dataFolder = folder;
-        config.sessionCipherKey = "0123456789abcdefghijklmnopqrstuv";
-        config.sessionCipherIv = "1234567890123456";
-        ASSERT_TRUE(Files::SetDataFolder(config.dataFolder).Ok());
-        Zelvo::Project::Scripts::Core::AllUrls::Initialise(config);
-        device.SetAppVersion(config.appVersion);
-        device.ForceReachability(true);
+        config = ClientConfig("1.2");
+        config.pushRelayUrl = relay.SocketUrl();  // the client subscribes to the relay for its pushes
     }
 
-    void Launch() {
-        engine = std::make_unique<Engine>(std::make_unique<FastForwardClock>());
-        io = engine->AddIoSource([t = http] { t->Poll(); }, [t = http] { return t->Busy(); });
-        RelayPushOptions push;
-        push.relayUrl = relay.SocketUrl();
-        push.sockets = [] { return MakeBeastWebSocket(); };
-        pushService = std::make_shared<RelayPushMessaging>(push);
-        Push::Install(pushService);
-        Expo::Scenes::RegisterStartScenes(config);
-        Expo::Scenes::RegisterAuthScene(config);
-        Expo::Scenes::RegisterCharacterCustomizationScene(config);
-        Expo::Scenes::RegisterMenuScene();
-        Expo::Scenes::RegisterLiveStreamingScene();
-        SceneManager::LoadSceneAsync(Expo::Scenes::kSplashScene);
-    }
-
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        const bool held =
-            engine->RunUntil([&] { return done() || std::chrono::steady_clock::now() > deadline; }, 400000) &&
-            done();
-        if (!held) {
-            ADD_FAILURE() << "never held; visible UI:\n" << UI::DumpVisibleUI();
-        }
-        return held;
-    }
     // A few seconds of the app's own time, so that animations and delayed calls settle.
     void Settle(double seconds = 1.0) {
         const double until = Time::time() + seconds;
-        engine->RunUntil([&] { return Time::time() >= until; }, 100000);
-    }
-    static std::string Active() { return SceneManager::GetActiveScene().name(); }
-    static bool Visible(const std::string& name) {
-        auto* view = UI::FindUIElement<UI::UIView>(name);
-        return view != nullptr && view->isVisible();
-    }
-    static bool Tap(const std::string& name) {
-        GameObject* o = UI::FindUIObject(name);
-        return o != nullptr && UI::SendPointerClick(*o);
-    }
-    static bool TapToggle(const std::string& name) {
-        auto* toggle = UI::FindUIElement<UI::Toggle>(name);
-        return toggle != nullptr && toggle->Tap();
-    }
-    static bool Type(const std::string& name, const std::string& text) {
-        auto* input = UI::FindUIElement<UI::InputField>(name);
-        return input != nullptr && input->Type(text);
+        client->engine().RunUntil([&] { return Time::time() >= until; }, 100000);
     }
     static std::size_t Children(const std::string& name) {
         GameObject* o = UI::FindUIObject(name);
@@ -154,47 +63,15 @@ protected:
         }
         return n;
     }
-    std::string LastCode() {
-        std::optional<HttpResponse> answer;
-        http->Send(HttpRequest::Get(server->BaseUrl() + "/dev/outbox?email=" + kEmail),
-                   [&](HttpResponse r) { answer = std::move(r); });
-        EXPECT_TRUE(RunUntil([&] { return answer.has_value(); }));
-        Json::Document doc = Json::Document::Parse(answer ? answer->body : "");
-        const Json::Value& list = doc.Get("data");
-        return list.Size() > 0 ? list.At(list.Size() - 1).GetString("code") : std::string();
-    }
 
     void TearDown() override {
-        Push::Install(nullptr);
-        io.Reset();
-        engine.reset();
+        client.reset();  // the app's push socket closes before the relay goes
         pusher.reset();
         relay.Stop();
-        if (chat) {
-            chat->Stop();
-        }
-        if (server) {
-            server->Stop();
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
-    Expo::Services::UserStore users{":memory:"};
-    std::unique_ptr<Exhibition::ExhibitionServer> server;
-    std::unique_ptr<Expo::Services::Chat::ChatServer> chat;
     PushRelayNs::PushRelay relay{PushRelayNs::PushRelayOptions{}};
     std::unique_ptr<PushRelayNs::ReminderPusher> pusher;
-    std::shared_ptr<RelayPushMessaging> pushService;
-    std::string folder;
-    Config config;
-    Device device;
-    SettingsStore settings{"e2e_lobby_settings.json"};
-    Services::Scoped services{device, settings};
-    std::shared_ptr<CurlHttpTransport> http = std::make_shared<CurlHttpTransport>();
-    Http::ScopedTransport scopedHttp{http};
-    std::unique_ptr<Engine> engine;
-    Subscription io;
 };
 
 TEST_F(LobbyJourney, ScheduleDirectoryRemindersAndAReminderPush) {
@@ -209,15 +86,12 @@ TEST_F(LobbyJourney, ScheduleDirectoryRemindersAndAReminderPush) {
     ASSERT_TRUE(Type("EmailInput", kEmail));
     ASSERT_TRUE(Tap("SignInButton"));
     ASSERT_TRUE(RunUntil([] { return Visible("OtpPanel"); }));
-    const std::string code = LastCode();
+    const std::string code = LastCode(kEmail);
     ASSERT_EQ(code.size(), 6u);
     ASSERT_TRUE(Type("OtpInput", code));
     ASSERT_TRUE(Tap("SubmitOtpButton"));
     ASSERT_TRUE(RunUntil([] { return Active() == "Character Customization Scene"; }));
-    ASSERT_TRUE(RunUntil([] {
-        auto* label = UI::FindUIElement<UI::Text>("HairLabel");
-        return label != nullptr && !label->text().empty();
-    }));
+    ASSERT_TRUE(RunUntil(AvatarPartsNamed));
     ASSERT_TRUE(Tap("PlayButton"));
     ASSERT_TRUE(RunUntil([] { return Active() == "Menu Scene"; }));
 

@@ -18,9 +18,11 @@
 #include "common/user_store.h"
 #include "e2e/peer_settings.h"
 #include "exhibition/exhibition_server.h"
+#include "exhibition/settings.h"
 #include "platform/config.h"
 #include "platform/json.h"
 #include "platform/log.h"
+#include "platform/result.h"
 #include "runner/client_host.h"
 #include "runner/script.h"
 
@@ -67,6 +69,7 @@ struct VisitFixture : ::testing::Test {
     std::string tokenUser = "e2e-app";
     std::string tokenPassword = RandomHex(16);
     Expo::Services::UserStore users{":memory:"};
+    Expo::Services::Exhibition::ExhibitionSettings peerSettings;  // What the exhibition backend runs with.
     std::unique_ptr<Expo::Services::Exhibition::ExhibitionServer> exhibition;
     std::unique_ptr<Expo::Services::Chat::ChatServer> chat;
     std::uint16_t chatPort = 0;
@@ -86,9 +89,8 @@ struct VisitFixture : ::testing::Test {
 
     // Starts both backends; serverAppVersion is what the exhibition backend announces.
     void StartPeers(const std::string& serverAppVersion = "1.0") {
-        const Expo::Services::Exhibition::ExhibitionSettings settings =
-            PeerSettings(tokenUser, tokenPassword, serverAppVersion);
-        exhibition = std::make_unique<Expo::Services::Exhibition::ExhibitionServer>(settings, users);
+        peerSettings = PeerSettings(tokenUser, tokenPassword, serverAppVersion);
+        exhibition = std::make_unique<Expo::Services::Exhibition::ExhibitionServer>(peerSettings, users);
         exhibition->Start("127.0.0.1", 0);
         chat = std::make_unique<Expo::Services::Chat::ChatServer>(Expo::Services::Chat::ChatServerOptions{},
                                                                   exhibition->Directory());
@@ -135,14 +137,22 @@ struct VisitFixture : ::testing::Test {
         return config.Ok() ? *config : Expo::Platform::Config{};
     }
 
-    // Starts the client with the given options (scenes, first scene) and runs the visit.
-    Expo::Runner::RunResult Visit(const std::string& script, Expo::Runner::ClientOptions options) {
-        Expo::Runner::Script parsed = Expo::Runner::ParseScript(script);
-        EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.errors.front().ToString());
+    // Starts the client with the given options (settings, scenes, first scene) on the
+    // fast-forward clock, its transcript going into `transcript`; a client already
+    // running ends first.
+    Expo::Platform::Result<void> StartClient(Expo::Runner::ClientOptions options) {
+        client.reset();
         options.clock = Expo::Runner::ClockMode::FastForward;
         options.transcript = &transcript;
         client = std::make_unique<Expo::Runner::ClientHost>(std::move(options));
-        if (auto started = client->Start(); !started) {
+        return client->Start();
+    }
+
+    // Starts the client with the given options and runs the visit.
+    Expo::Runner::RunResult Visit(const std::string& script, Expo::Runner::ClientOptions options) {
+        Expo::Runner::Script parsed = Expo::Runner::ParseScript(script);
+        EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.errors.front().ToString());
+        if (auto started = StartClient(std::move(options)); !started) {
             return Expo::Runner::RunResult{false, 0, started.Error()};
         }
         return client->RunScript(parsed);
