@@ -2,7 +2,10 @@
 // gate and the way on; a newer server version keeps the visitor at the update popup;
 // and the demo visit itself, so that it stays in step with the app.
 #include <fstream>
+#include <ostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "e2e/visit_support.h"
 #include "platform/device.h"
@@ -23,43 +26,82 @@ struct StartVisit : E2e::VisitFixture {
     std::size_t Find(const std::string& fragment) const { return transcript.str().find(fragment); }
 };
 
+// A visit of the app (version 1.0) from its first scene, and what its transcript shows.
+struct StartCase {
+    const char* name;
+    const char* announcedVersion;  // What the backend announces.
+    const char* script;
+    std::vector<std::string> inOrder;  // The transcript holds each, in this order.
+    std::vector<std::string> absent;   // The transcript holds none of these.
+    bool opensBrowser = false;         // The visit opened a link in the system browser.
+};
+
+std::ostream& operator<<(std::ostream& out, const StartCase& c) {
+    return out << c.name;
+}
+
+struct StartVisits : StartVisit, testing::WithParamInterface<StartCase> {};
+
+const StartCase kStartCases[] = {
+    {.name = "SplashAndVersionGateLeadToTheAuthScene",
+     .announcedVersion = "1.0",
+     .script = "wait scene \"Splash Scene\" within 5s\n"
+               "wait scene \"App Version Check Scene\" within 30s\n"
+               "wait scene \"Auth Scene\" within 30s\n"
+               "wait visible SignInPanel\n",
+     .inOrder = {"scene \"Splash Scene\"", "scene \"App Version Check Scene\"", "scene \"Auth Scene\""},
+     .absent = {"popup"}},  // no failure or update popup
+    {.name = "ANewerServerVersionKeepsTheVisitorAtTheUpdatePopup",
+     .announcedVersion = "9.0",
+     .script = "wait popup \"Update App\" within 40s\n"
+               "press\n"
+               "wait popup \"Update App\" within 5s\n"
+               "wait 20s\n"
+               "wait popup \"Update App\"\n",
+     .inOrder = {"popup closed \"Update App\""},
+     .absent = {"scene \"Auth Scene\""},
+     .opensBrowser = true},  // the popup's button opens the store link
+    {.name = "AReturningVisitorSignsInByPhoneWithTheCodeFromTheOutbox",
+     .announcedVersion = "1.0",
+     .script = "wait scene \"Auth Scene\" within 40s\n"
+               "wait visible SignInPanel\n"
+               "set PhoneToggle on\n"
+               "type PhoneInput 01711000000\n"
+               "tap SignInButton\n"
+               "wait visible OtpPanel within 15s\n"
+               "code OtpInput \"+8801711000000\" within 15s\n"
+               "tap SubmitOtpButton\n"
+               "wait scene \"Character Customization Scene\" within 30s\n"
+               "wait visible PlayButton\n",
+     .absent = {"popup"}},  // no "Login Failed." on the way
+};
+
 }  // namespace
 
-TEST_F(StartVisit, SplashAndVersionGateLeadToTheAuthScene) {
-    StartPeers("1.0");
-    Expo::Runner::RunResult r = Visit(
-        "wait scene \"Splash Scene\" within 5s\n"
-        "wait scene \"App Version Check Scene\" within 30s\n"
-        "wait scene \"Auth Scene\" within 30s\n"
-        "wait visible SignInPanel\n",
-        Options(ClientConfig("1.0")));
-    ASSERT_TRUE(r.ok) << r.reason << "\n" << transcript.str();
-    const std::size_t splash = Find("scene \"Splash Scene\"");
-    const std::size_t gate = Find("scene \"App Version Check Scene\"");
-    const std::size_t auth = Find("scene \"Auth Scene\"");
-    ASSERT_NE(splash, std::string::npos) << transcript.str();
-    ASSERT_NE(gate, std::string::npos) << transcript.str();
-    ASSERT_NE(auth, std::string::npos) << transcript.str();
-    EXPECT_LT(splash, gate);
-    EXPECT_LT(gate, auth);
-    EXPECT_EQ(Find("popup"), std::string::npos) << transcript.str();  // no failure or update popup
+TEST_P(StartVisits, ShowWhatTheCaseSays) {
+    const StartCase& c = GetParam();
+    StartPeers(c.announcedVersion);
+    Expo::Runner::RunResult r = Visit(c.script, Options(ClientConfig("1.0")));
+    ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.reason << "\n" << transcript.str();
+    std::size_t previous = 0;
+    for (std::size_t i = 0; i < c.inOrder.size(); ++i) {
+        const std::size_t at = Find(c.inOrder[i]);
+        ASSERT_NE(at, std::string::npos) << c.inOrder[i] << " is missing:\n" << transcript.str();
+        if (i > 0) {
+            EXPECT_LT(previous, at) << c.inOrder[i] << " comes too early:\n" << transcript.str();
+        }
+        previous = at;
+    }
+    for (const std::string& fragment : c.absent) {
+        EXPECT_EQ(Find(fragment), std::string::npos) << fragment << " is there:\n" << transcript.str();
+    }
+    if (c.opensBrowser) {
+        EXPECT_FALSE(client->device().OpenedUrls().empty());
+    }
 }
 
-TEST_F(StartVisit, ANewerServerVersionKeepsTheVisitorAtTheUpdatePopup) {
-    StartPeers("9.0");
-    Expo::Runner::RunResult r = Visit(
-        "wait popup \"Update App\" within 40s\n"
-        "press\n"
-        "wait popup \"Update App\" within 5s\n"
-        "wait 20s\n"
-        "wait popup \"Update App\"\n",
-        Options(ClientConfig("1.0")));
-    ASSERT_TRUE(r.ok) << r.reason << "\n" << transcript.str();
-    EXPECT_EQ(Find("scene \"Auth Scene\""), std::string::npos) << transcript.str();
-    EXPECT_NE(Find("popup closed \"Update App\""), std::string::npos) << transcript.str();
-    // The popup's button opened the store link in the system browser.
-    EXPECT_FALSE(client->device().OpenedUrls().empty());
-}
+INSTANTIATE_TEST_SUITE_P(FromTheFirstScene, StartVisits, testing::ValuesIn(kStartCases),
+                         [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 TEST_F(StartVisit, TheDemoVisitCompletes) {
     StartPeers("1.0");
@@ -69,22 +111,4 @@ TEST_F(StartVisit, TheDemoVisitCompletes) {
     text << file.rdbuf();
     Expo::Runner::RunResult r = Visit(text.str(), Options(ClientConfig("1.0")));
     EXPECT_TRUE(r.ok) << "line " << r.line << ": " << r.reason << "\n" << transcript.str();
-}
-
-TEST_F(StartVisit, AReturningVisitorSignsInByPhoneWithTheCodeFromTheOutbox) {
-    StartPeers("1.0");
-    Expo::Runner::RunResult r = Visit(
-        "wait scene \"Auth Scene\" within 40s\n"
-        "wait visible SignInPanel\n"
-        "set PhoneToggle on\n"
-        "type PhoneInput 01711000000\n"
-        "tap SignInButton\n"
-        "wait visible OtpPanel within 15s\n"
-        "code OtpInput \"+8801711000000\" within 15s\n"
-        "tap SubmitOtpButton\n"
-        "wait scene \"Character Customization Scene\" within 30s\n"
-        "wait visible PlayButton\n",
-        Options(ClientConfig("1.0")));
-    ASSERT_TRUE(r.ok) << r.reason << "\n" << transcript.str();
-    EXPECT_EQ(Find("popup"), std::string::npos) << transcript.str();  // no "Login Failed." on the way
 }
