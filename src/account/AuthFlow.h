@@ -1,10 +1,12 @@
-// What the sign-in and registration flows of "Auth Scene" do alike: the busy circle,
-// the session after a validated code, the failure popup and the invalid-code popup.
+// What the sign-in and registration flows of "Auth Scene" do alike: finding their
+// collaborators, the busy circle, the session after a validated code, the failure popup
+// and the invalid-code popup.
 #pragma once
 
 #include <string>
 
 #include "app/BackendRequest.h"
+#include "app/SceneSearch.h"
 #include "platform/engine.h"
 
 namespace Zelvo::Project::Scripts::Core {
@@ -15,6 +17,15 @@ namespace Zelvo::Project::Scripts::Auth_Scene {
 
 class ReferenceManagerAuthScene;
 class UserInfo;
+
+// Finds ref's collaborator in self's scene while ref is unset (it reads unset again once
+// the collaborator is destroyed).
+template <class T>
+void FindIfUnset(Expo::Platform::Ref<T>& ref, const Expo::Platform::Component& self) {
+    if (!ref) {
+        ref = Core::FindInScene<T>(self);
+    }
+}
 
 // Shows or hides the busy circle; nothing without one.
 void ShowLoading(const Expo::Platform::Ref<Core::UniversalLoadingCircleController>& circle, bool show);

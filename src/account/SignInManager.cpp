@@ -11,7 +11,6 @@
 #include "account/UiManagerAuthScene.h"
 #include "app/BackendRequest.h"
 #include "app/PopupScript.h"
-#include "app/SceneSearch.h"
 #include "app/SwitchScene.h"
 #include "app/UniversalLoadingCircleController.h"
 #include "app/UserInfo.h"
@@ -32,27 +31,13 @@ void SignInManager::FindCollaborators() {
     if (!m_uiManager && m_references) {
         m_uiManager = m_references->uiManager;
     }
-    if (!m_switchScene) {
-        m_switchScene = FindInScene<App_Version_Check_Scene::SwitchScene>(*this);
-    }
-    if (!m_clearAllInputFields) {
-        m_clearAllInputFields = FindInScene<ClearAllInputFields>(*this);
-    }
-    if (!m_universalLoadingCircleController) {
-        m_universalLoadingCircleController = FindInScene<UniversalLoadingCircleController>(*this);
-    }
-    if (!_refreshLoginToken) {
-        _refreshLoginToken = FindInScene<RefreshLoginToken>(*this);
-    }
-    if (!_loginOtpValidate) {
-        _loginOtpValidate = FindInScene<LoginOtpValidate>(*this);
-    }
-    if (!_getUserInfo) {
-        _getUserInfo = FindInScene<GetUserInfo>(*this);
-    }
-    if (!_mLogin) {
-        _mLogin = FindInScene<Login>(*this);
-    }
+    FindIfUnset(m_switchScene, *this);
+    FindIfUnset(m_clearAllInputFields, *this);
+    FindIfUnset(m_universalLoadingCircleController, *this);
+    FindIfUnset(_refreshLoginToken, *this);
+    FindIfUnset(_loginOtpValidate, *this);
+    FindIfUnset(_getUserInfo, *this);
+    FindIfUnset(_mLogin, *this);
 }
 
 void SignInManager::Awake() {

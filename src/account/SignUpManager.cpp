@@ -13,7 +13,6 @@
 #include "account/UiManagerAuthScene.h"
 #include "app/BackendRequest.h"
 #include "app/PopupScript.h"
-#include "app/SceneSearch.h"
 #include "app/UniversalLoadingCircleController.h"
 #include "app/UserInfo.h"
 #include "platform/log.h"
@@ -50,30 +49,14 @@ void Popup(const std::string& title, const std::string& message) {
 }  // namespace
 
 void SignUpManager::FindCollaborators() {
-    if (!_signUpInfo) {
-        _signUpInfo = FindInScene<SignUpInfo>(*this);
-    }
-    if (!_mSignUp) {
-        _mSignUp = FindInScene<SignUp>(*this);
-    }
-    if (!_mSignUpOtp) {
-        _mSignUpOtp = FindInScene<SignUpOtp>(*this);
-    }
-    if (!_resetSignUpOtp) {
-        _resetSignUpOtp = FindInScene<ResetSignUpOtp>(*this);
-    }
-    if (!_mClearAllInputFields) {
-        _mClearAllInputFields = FindInScene<ClearAllInputFields>(*this);
-    }
-    if (!_mUniversalLoadingCircleController) {
-        _mUniversalLoadingCircleController = FindInScene<UniversalLoadingCircleController>(*this);
-    }
-    if (!_signInManager) {
-        _signInManager = FindInScene<SignIn::SignInManager>(*this);
-    }
-    if (!m_loginOtpValidate) {
-        m_loginOtpValidate = FindInScene<SignIn::LoginOtpValidate>(*this);
-    }
+    FindIfUnset(_signUpInfo, *this);
+    FindIfUnset(_mSignUp, *this);
+    FindIfUnset(_mSignUpOtp, *this);
+    FindIfUnset(_resetSignUpOtp, *this);
+    FindIfUnset(_mClearAllInputFields, *this);
+    FindIfUnset(_mUniversalLoadingCircleController, *this);
+    FindIfUnset(_signInManager, *this);
+    FindIfUnset(m_loginOtpValidate, *this);
 }
 
 void SignUpManager::Awake() {
