@@ -2,7 +2,6 @@
 
 #include "account/CountryCode.h"
 #include "account/GetCountryCode.h"
-#include "account/GetJwtToken.h"
 #include "account/JwtTokenData.h"
 #include "app/BackendRequest.h"
 #include "platform/log.h"
@@ -10,19 +9,14 @@
 namespace Zelvo::Project::Scripts::Menu_Scene {
 
 using namespace Expo::Platform;
-using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
+using Zelvo::Assets::Project::Scripts::Auth_Scene::FetchServiceToken;
 using Zelvo::Project::Scripts::Core::WhileAlive;
 
 void CountryCodeManager::Start() {
     _getCountryCode = GetComponent<GetCountryCode>();
     _countryCode = GetComponent<CountryCode>();
-    JwtTokenData* holder = JwtTokenData::Instance.get();
-    if (holder == nullptr || !holder->_getJwtToken) {
-        Log::Warning("Failed to get JWT Token");
-        return;
-    }
-    holder->_getJwtToken->GetToken(WhileAlive(*this, [this] { GotJwtToken(); }),
-                                   WhileAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
+    FetchServiceToken(WhileAlive(*this, [this] { GotJwtToken(); }),
+                      WhileAlive(*this, [] { Log::Warning("Failed to get JWT Token"); }));
 }
 
 void CountryCodeManager::GotJwtToken() {

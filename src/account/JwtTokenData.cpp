@@ -6,6 +6,22 @@
 namespace Zelvo::Assets::Project::Scripts::Auth_Scene {
 
 using Zelvo::Project::Scripts::Auth_Scene::Jwt::GetJwtToken;
+using Zelvo::Project::Scripts::Core::Callback;
+
+namespace {
+
+// Without a request onFail runs at once.
+void FetchWith(GetJwtToken* request, Callback onFetched, Callback onFail) {
+    if (request == nullptr) {
+        if (onFail) {
+            onFail();
+        }
+        return;
+    }
+    request->GetToken(std::move(onFetched), std::move(onFail));
+}
+
+}  // namespace
 
 void JwtTokenData::Awake() {
     if (Instance && Instance.get() != this) {
@@ -23,8 +39,7 @@ void JwtTokenData::Start() {
     }
 }
 
-void JwtTokenData::ReuseOrFetch(Zelvo::Project::Scripts::Core::Callback onReady,
-                                Zelvo::Project::Scripts::Core::Callback onFail) {
+void JwtTokenData::ReuseOrFetch(Callback onReady, Callback onFail) {
     JwtTokenData* holder = Instance.get();
     if (holder != nullptr && holder->HasToken()) {
         if (onReady) {
@@ -38,12 +53,13 @@ void JwtTokenData::ReuseOrFetch(Zelvo::Project::Scripts::Core::Callback onReady,
     }
     if (request == nullptr) {
         Expo::Platform::Log::Error("No service token holder; cannot fetch a token");
-        if (onFail) {
-            onFail();
-        }
-        return;
     }
-    request->GetToken(std::move(onReady), std::move(onFail));
+    FetchWith(request, std::move(onReady), std::move(onFail));
+}
+
+void FetchServiceToken(Callback onFetched, Callback onFail) {
+    JwtTokenData* holder = JwtTokenData::Instance.get();
+    FetchWith(holder ? holder->_getJwtToken.get() : nullptr, std::move(onFetched), std::move(onFail));
 }
 
 }  // namespace Zelvo::Assets::Project::Scripts::Auth_Scene

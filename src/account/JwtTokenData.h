@@ -39,4 +39,11 @@ protected:
     void Start() override;
 };
 
+// Fetches a new service token through the holder's request (present or not), for
+// callers that always want a fresh one. Without a holder or its request component onFail
+// runs at once. Callers that may be destroyed before the answer wrap their callbacks in
+// Core::WhileAlive.
+void FetchServiceToken(Zelvo::Project::Scripts::Core::Callback onFetched,
+                       Zelvo::Project::Scripts::Core::Callback onFail);
+
 }  // namespace Zelvo::Assets::Project::Scripts::Auth_Scene

@@ -1,9 +1,9 @@
 #include "account/Login.h"
 
+#include "account/LoggedCallbacks.h"
 #include "account/LoginOtpInfo.h"
 #include "account/ReferenceManagerAuthScene.h"
 #include "app/AllUrls.h"
-#include "platform/log.h"
 
 namespace Zelvo::Project::Scripts::Auth_Scene::SignIn {
 
@@ -32,18 +32,6 @@ Task Login::LoginOtpRequestCo() {
         const std::string email = ReferenceManagerAuthScene::TextOf(hub->emailIf);
         request.Form({{"email", email}});
     }
-    // Held callbacks, read when the answer arrives; the outcome is logged first.
-    Callback succeeded = [this] {
-        if (_onSuccess) {
-            _onSuccess();
-        }
-    };
-    Callback failed = [this] {
-        Log::Info("Login in failed");
-        if (_onFail) {
-            _onFail();
-        }
-    };
     return RunBackendCall<LoginOtpResponse>({
         .request = request,
         .store =
@@ -52,10 +40,8 @@ Task Login::LoginOtpRequestCo() {
                     _loginOtpInfo->loginOtpResponse = std::move(r);
                 }
             },
-        .callbacks = Callbacks::PerCall(std::move(succeeded), std::move(failed)),
+        .callbacks = LoggedHeld(_onSuccess, _onFail, "Login in success", "Login in failed"),
         .onTransportFailure = FailureBookkeeping::ErrorMessageDetail,
-        .statusTest = StatusTest::Success800200,
-        .onSucceeded = [](const LoginOtpResponse&) { Log::Info("Login in success"); },
     });
 }
 

@@ -1,5 +1,6 @@
 #include "account/LoginOtpValidate.h"
 
+#include "account/LoggedCallbacks.h"
 #include "account/LoginOtpInfo.h"
 #include "account/ReferenceManagerAuthScene.h"
 #include "account/SignUpInfo.h"
@@ -7,7 +8,6 @@
 #include "app/AppManager.h"
 #include "app/SceneSearch.h"
 #include "app/UserInfo.h"
-#include "platform/log.h"
 
 namespace Zelvo::Project::Scripts::Auth_Scene::SignIn {
 
@@ -26,6 +26,21 @@ std::string FcmToken() {
 std::string OtpCode() {
     const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get();
     return hub ? ReferenceManagerAuthScene::TextOf(hub->otpIf) : std::string();
+}
+
+// Sign-in and registration validate alike and differ only in endpoint, token and record.
+template <class Record>
+Task ValidateCo(const std::string& url, std::string_view token, std::function<void(Record&&)> store,
+                Callbacks callbacks) {
+    const std::string otp = OtpCode();
+    const std::string fcm = FcmToken();
+    return RunBackendCall<Record>({
+        .request = BackendRequest::Post(url).ServiceToken().XRequestedWith().Form(
+            {{"otp_code", otp}, {"token", token}, {"fcm_token", fcm}}),
+        .store = std::move(store),
+        .callbacks = std::move(callbacks),
+        .onTransportFailure = FailureBookkeeping::ErrorResponseFromBody,
+    });
 }
 
 }  // namespace
@@ -52,67 +67,22 @@ void LoginOtpValidate::GetLoginOtpValidate(Callback onSuccessCallback, Callback 
 }
 
 Task LoginOtpValidate::LoginOtpValidateCo() {
-    const std::string otp = OtpCode();
     const std::string token = _loginOtpInfo ? _loginOtpInfo->loginOtpResponse.data.token : std::string();
-    const std::string fcm = FcmToken();
-    return RunBackendCall<LoginResponse>({
-        .request = BackendRequest::Post(AllUrls::LoginOtpValidateUrl)
-                       .ServiceToken()
-                       .XRequestedWith()
-                       .Form({{"otp_code", otp}, {"token", token}, {"fcm_token", fcm}}),
-        .store =
-            [](LoginResponse r) {
-                if (UserInfo* user = UserInfo::Instance.get()) {
-                    user->loginResponse = std::move(r);
-                }
-            },
-        .callbacks = Callbacks::PerCall(
-            [this] {
-                Log::Info("Login in success");
-                if (_onSuccess) {
-                    _onSuccess();
-                }
-            },
-            [this] {
-                Log::Info("Login in failed");
-                if (_onFail) {
-                    _onFail();
-                }
-            }),
-        .onTransportFailure = FailureBookkeeping::ErrorResponseFromBody,
-    });
+    return ValidateCo<LoginResponse>(
+        AllUrls::LoginOtpValidateUrl, token,
+        [](LoginResponse&& r) {
+            if (UserInfo* user = UserInfo::Instance.get()) {
+                user->loginResponse = std::move(r);
+            }
+        },
+        LoggedHeld(_onSuccess, _onFail, "Login in success", "Login in failed"));
 }
 
 Task LoginOtpValidate::RegistrationOtpValidateCo() {
-    const std::string otp = OtpCode();
     const std::string token = _signUpInfo ? _signUpInfo->registrationResponse.data.token : std::string();
-    const std::string fcm = FcmToken();
-    return RunBackendCall<RegistrationResponse>({
-        .request = BackendRequest::Post(AllUrls::RegistrationOtpValidateUrl)
-                       .ServiceToken()
-                       .XRequestedWith()
-                       .Form({{"otp_code", otp}, {"token", token}, {"fcm_token", fcm}}),
-        .store =
-            [this](RegistrationResponse r) {
-                if (_signUpInfo) {
-                    _signUpInfo->registrationResponse = std::move(r);
-                }
-            },
-        .callbacks = Callbacks::PerCall(
-            [this] {
-                Log::Info("Login in success");
-                if (_onSuccess) {
-                    _onSuccess();
-                }
-            },
-            [this] {
-                Log::Info("Login in failed");
-                if (_onFail) {
-                    _onFail();
-                }
-            }),
-        .onTransportFailure = FailureBookkeeping::ErrorResponseFromBody,
-    });
+    return ValidateCo<RegistrationResponse>(
+        AllUrls::RegistrationOtpValidateUrl, token, SignUp::KeepRegistrationResponse(_signUpInfo),
+        LoggedHeld(_onSuccess, _onFail, "Login in success", "Login in failed"));
 }
 
 }  // namespace Zelvo::Project::Scripts::Auth_Scene::SignIn

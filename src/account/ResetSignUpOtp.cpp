@@ -1,9 +1,9 @@
 #include "account/ResetSignUpOtp.h"
 
 #include "account/JwtTokenData.h"
+#include "account/LoggedCallbacks.h"
 #include "account/SignUpInfo.h"
 #include "app/AllUrls.h"
-#include "platform/log.h"
 
 namespace Zelvo::Project::Scripts::Auth_Scene::SignUp {
 
@@ -31,25 +31,8 @@ Task ResetSignUpOtp::ResendUserOtpCo() {
                        .ServiceToken()
                        .XRequestedWith()
                        .Form({{"token", token}}),
-        .store =
-            [this](RegistrationResponse r) {
-                if (_signUpInfo) {
-                    _signUpInfo->registrationResponse = std::move(r);
-                }
-            },
-        .callbacks = Callbacks::PerCall(
-            [this] {
-                Log::Info("Otp Send successful");
-                if (_onSuccess) {
-                    _onSuccess();
-                }
-            },
-            [this] {
-                Log::Info("something wrong");
-                if (_onFail) {
-                    _onFail();
-                }
-            }),
+        .store = KeepRegistrationResponse(_signUpInfo),
+        .callbacks = LoggedHeld(_onSuccess, _onFail, "Otp Send successful", "something wrong"),
         .onTransportFailure = FailureBookkeeping::ErrorResponseFromBody,
     });
 }

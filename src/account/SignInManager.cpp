@@ -1,7 +1,7 @@
 #include "account/SignInManager.h"
 
+#include "account/AuthFlow.h"
 #include "account/ClearAllInputFields.h"
-#include "account/GetJwtToken.h"
 #include "account/GetUserInfo.h"
 #include "account/JwtTokenData.h"
 #include "account/Login.h"
@@ -11,7 +11,6 @@
 #include "account/UiManagerAuthScene.h"
 #include "app/BackendRequest.h"
 #include "app/PopupScript.h"
-#include "app/SceneSearch.h"
 #include "app/SwitchScene.h"
 #include "app/UniversalLoadingCircleController.h"
 #include "app/UserInfo.h"
@@ -22,26 +21,8 @@ namespace Zelvo::Project::Scripts::Auth_Scene::SignIn {
 
 using namespace Expo::Platform;
 using namespace Zelvo::Project::Scripts::Core;
-using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
+using Zelvo::Assets::Project::Scripts::Auth_Scene::FetchServiceToken;
 using ExhibitorChat = Zelvo::Project::WebSocket::Scripts::Connection::ChatManager;
-
-namespace {
-
-// The failure popup's message: the server's words when it gave any.
-std::string FailureMessage() {
-    const UserInfo* user = UserInfo::Instance.get();
-    if (user != nullptr) {
-        for (const std::string* text :
-             {&user->loginResponse.message, &user->errorResponse.message, &user->errorResponse.errors}) {
-            if (!text->empty()) {
-                return *text;
-            }
-        }
-    }
-    return "Could not complete the process. Please try again.";
-}
-
-}  // namespace
 
 void SignInManager::FindCollaborators() {
     if (!m_references) {
@@ -50,27 +31,13 @@ void SignInManager::FindCollaborators() {
     if (!m_uiManager && m_references) {
         m_uiManager = m_references->uiManager;
     }
-    if (!m_switchScene) {
-        m_switchScene = FindInScene<App_Version_Check_Scene::SwitchScene>(*this);
-    }
-    if (!m_clearAllInputFields) {
-        m_clearAllInputFields = FindInScene<ClearAllInputFields>(*this);
-    }
-    if (!m_universalLoadingCircleController) {
-        m_universalLoadingCircleController = FindInScene<UniversalLoadingCircleController>(*this);
-    }
-    if (!_refreshLoginToken) {
-        _refreshLoginToken = FindInScene<RefreshLoginToken>(*this);
-    }
-    if (!_loginOtpValidate) {
-        _loginOtpValidate = FindInScene<LoginOtpValidate>(*this);
-    }
-    if (!_getUserInfo) {
-        _getUserInfo = FindInScene<GetUserInfo>(*this);
-    }
-    if (!_mLogin) {
-        _mLogin = FindInScene<Login>(*this);
-    }
+    FindIfUnset(m_switchScene, *this);
+    FindIfUnset(m_clearAllInputFields, *this);
+    FindIfUnset(m_universalLoadingCircleController, *this);
+    FindIfUnset(_refreshLoginToken, *this);
+    FindIfUnset(_loginOtpValidate, *this);
+    FindIfUnset(_getUserInfo, *this);
+    FindIfUnset(_mLogin, *this);
 }
 
 void SignInManager::Awake() {
@@ -83,9 +50,7 @@ void SignInManager::Awake() {
 }
 
 void SignInManager::ShowLoading(bool show) {
-    if (UniversalLoadingCircleController* circle = m_universalLoadingCircleController.get()) {
-        show ? circle->ShowLoadingCircle() : circle->HideLoadingCircle();
-    }
+    Auth_Scene::ShowLoading(m_universalLoadingCircleController, show);
 }
 
 void SignInManager::OnClickSignIn() {
@@ -154,14 +119,8 @@ void SignInManager::GotNewAuthToken() {
 
 void SignInManager::FailedToGetRefreshToken() {
     Log::Info("Failed to get refreshed token");
-    JwtTokenData* holder = JwtTokenData::Instance.get();
-    Jwt::GetJwtToken* request = holder ? holder->_getJwtToken.get() : nullptr;
-    if (request == nullptr) {
-        OnFail();
-        return;
-    }
     // The token holder outlives this scene: its callbacks must not reach a destroyed manager.
-    request->GetToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
+    FetchServiceToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
                       WhileAlive(*this, [this] { OnFail(); }));
 }
 
@@ -208,29 +167,25 @@ void SignInManager::LoginSuccessful() {
         OnFail();
         return;
     }
-    user->loginInfo.userName =
-        ReferenceManagerAuthScene::TextOf(hub->withPhone ? hub->phoneNumberIf : hub->emailIf);
-    user->loginInfo.authToken = user->loginResponse.data.access_token;
-    user->loginInfo.autoLogin = true;
+    StartSession(*user,
+                 ReferenceManagerAuthScene::TextOf(hub->withPhone ? hub->phoneNumberIf : hub->emailIf));
     OnClickSignIn();
     OnLoginSuccess.Raise();
 }
 
 void SignInManager::LoginOtpValidationFail() {
     ShowLoading(false);
-    PopupScript::ShowPopup("Basic Popup", "Failed!", "OTP Invalid or Expired. Please try again.",
-                           WhileAlive(*this, [this] { ShowAuthPanel(); }));
+    ShowOtpInvalidPopup(WhileAlive(*this, [this] { ShowAuthPanel(); }));
 }
 
 void SignInManager::ShowAuthPanel() {
-    if (ReferenceManagerAuthScene* hub = m_references.get(); hub != nullptr && hub->otpIf) {
-        hub->otpIf->SetText("");
-    }
+    ClearOtpInput(m_references.get());
 }
 
 void SignInManager::OnFail() {
     ShowLoading(false);
-    PopupScript::ShowPopup("Basic Popup", "Sing Up Failed!", FailureMessage());
+    const UserInfo* user = UserInfo::Instance.get();
+    ShowFailurePopup(user ? &user->loginResponse.message : nullptr);
 }
 
 }  // namespace Zelvo::Project::Scripts::Auth_Scene::SignIn

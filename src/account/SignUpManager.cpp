@@ -1,7 +1,7 @@
 #include "account/SignUpManager.h"
 
+#include "account/AuthFlow.h"
 #include "account/ClearAllInputFields.h"
-#include "account/GetJwtToken.h"
 #include "account/JwtTokenData.h"
 #include "account/LoginOtpValidate.h"
 #include "account/ReferenceManagerAuthScene.h"
@@ -13,7 +13,6 @@
 #include "account/UiManagerAuthScene.h"
 #include "app/BackendRequest.h"
 #include "app/PopupScript.h"
-#include "app/SceneSearch.h"
 #include "app/UniversalLoadingCircleController.h"
 #include "app/UserInfo.h"
 #include "platform/log.h"
@@ -22,7 +21,7 @@ namespace Zelvo::Project::Scripts::Auth_Scene::SignUp {
 
 using namespace Expo::Platform;
 using namespace Zelvo::Project::Scripts::Core;
-using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
+using Zelvo::Assets::Project::Scripts::Auth_Scene::FetchServiceToken;
 
 OtpEntry CheckOtpEntry(std::string_view otp) {
     if (otp.empty()) {
@@ -43,37 +42,21 @@ ReferenceManagerAuthScene* Hub() {
     return ReferenceManagerAuthScene::Instance.get();
 }
 
-void Popup(const std::string& title, const std::string& message, Callback ok = {}) {
-    PopupScript::ShowPopup("Basic Popup", title, message, std::move(ok));
+void Popup(const std::string& title, const std::string& message) {
+    PopupScript::ShowPopup("Basic Popup", title, message);
 }
 
 }  // namespace
 
 void SignUpManager::FindCollaborators() {
-    if (!_signUpInfo) {
-        _signUpInfo = FindInScene<SignUpInfo>(*this);
-    }
-    if (!_mSignUp) {
-        _mSignUp = FindInScene<SignUp>(*this);
-    }
-    if (!_mSignUpOtp) {
-        _mSignUpOtp = FindInScene<SignUpOtp>(*this);
-    }
-    if (!_resetSignUpOtp) {
-        _resetSignUpOtp = FindInScene<ResetSignUpOtp>(*this);
-    }
-    if (!_mClearAllInputFields) {
-        _mClearAllInputFields = FindInScene<ClearAllInputFields>(*this);
-    }
-    if (!_mUniversalLoadingCircleController) {
-        _mUniversalLoadingCircleController = FindInScene<UniversalLoadingCircleController>(*this);
-    }
-    if (!_signInManager) {
-        _signInManager = FindInScene<SignIn::SignInManager>(*this);
-    }
-    if (!m_loginOtpValidate) {
-        m_loginOtpValidate = FindInScene<SignIn::LoginOtpValidate>(*this);
-    }
+    FindIfUnset(_signUpInfo, *this);
+    FindIfUnset(_mSignUp, *this);
+    FindIfUnset(_mSignUpOtp, *this);
+    FindIfUnset(_resetSignUpOtp, *this);
+    FindIfUnset(_mClearAllInputFields, *this);
+    FindIfUnset(_mUniversalLoadingCircleController, *this);
+    FindIfUnset(_signInManager, *this);
+    FindIfUnset(m_loginOtpValidate, *this);
 }
 
 void SignUpManager::Awake() {
@@ -96,22 +79,14 @@ void SignUpManager::Awake() {
 }
 
 void SignUpManager::ShowLoading(bool show) {
-    if (UniversalLoadingCircleController* circle = _mUniversalLoadingCircleController.get()) {
-        show ? circle->ShowLoadingCircle() : circle->HideLoadingCircle();
-    }
+    Auth_Scene::ShowLoading(_mUniversalLoadingCircleController, show);
 }
 
 void SignUpManager::OnClickSignUp() {
     ShowLoading(true);
     Log::Info("Register button clicked");
-    JwtTokenData* holder = JwtTokenData::Instance.get();
-    Jwt::GetJwtToken* request = holder ? holder->_getJwtToken.get() : nullptr;
-    if (request == nullptr) {
-        OnFail();
-        return;
-    }
     // The token holder outlives this scene: its callbacks must not reach a destroyed manager.
-    request->GetToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
+    FetchServiceToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
                       WhileAlive(*this, [this] { OnFail(); }));
 }
 
@@ -164,11 +139,7 @@ void SignUpManager::OtpValidationSuccess() {
 }
 
 void SignUpManager::OtpValidationFailed() {
-    Popup("Failed!", "OTP Invalid or Expired. Please try again.", WhileAlive(*this, [] {
-              if (ReferenceManagerAuthScene* hub = Hub(); hub != nullptr && hub->otpIf) {
-                  hub->otpIf->SetText("");
-              }
-          }));
+    ShowOtpInvalidPopup(WhileAlive(*this, [] { ClearOtpInput(Hub()); }));
 }
 
 void SignUpManager::OnClickResendOtpClicked() {
@@ -221,10 +192,8 @@ void SignUpManager::SuccessfulSignUp() {
         hub->uiManager->ShowSignInPanel();
     }
     if (UserInfo* user = UserInfo::Instance.get()) {
-        user->loginInfo.userName =
-            hub ? ReferenceManagerAuthScene::TextOf(hub->phoneNumberIfForReg) : std::string();
-        user->loginInfo.authToken = user->loginResponse.data.access_token;
-        user->loginInfo.autoLogin = true;
+        StartSession(*user,
+                     hub ? ReferenceManagerAuthScene::TextOf(hub->phoneNumberIfForReg) : std::string());
     }
     onSuccessfulSignUp.Raise();
     FindCollaborators();
@@ -238,18 +207,7 @@ void SignUpManager::SuccessfulSignUp() {
 
 void SignUpManager::OnFail() {
     ShowLoading(false);
-    std::string message = "Could not complete the process. Please try again.";
-    const UserInfo* user = UserInfo::Instance.get();
-    const std::string* candidates[] = {_signUpInfo ? &_signUpInfo->registrationResponse.message : nullptr,
-                                       user ? &user->errorResponse.message : nullptr,
-                                       user ? &user->errorResponse.errors : nullptr};
-    for (const std::string* text : candidates) {
-        if (text != nullptr && !text->empty()) {
-            message = *text;
-            break;
-        }
-    }
-    Popup("Sing Up Failed!", message);
+    ShowFailurePopup(_signUpInfo ? &_signUpInfo->registrationResponse.message : nullptr);
 }
 
 }  // namespace Zelvo::Project::Scripts::Auth_Scene::SignUp

@@ -33,12 +33,7 @@ Task SignUpOtp::SendOtpCo() {
     }
     return RunBackendCall<RegistrationResponse>({
         .request = request,
-        .store =
-            [this](RegistrationResponse r) {
-                if (_signUpInfo) {
-                    _signUpInfo->registrationResponse = std::move(r);
-                }
-            },
+        .store = KeepRegistrationResponse(_signUpInfo),
         .callbacks = Callbacks::Held(_onSuccess, _onFail),
         // The error body is not kept for this request.
     });

@@ -1,6 +1,7 @@
 #include "avatar/CustomizerOptionsManager.h"
 
 #include "app/AppManager.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/CharacterCustomizer.h"
 #include "avatar/ReferenceManagerCustomization.h"
 #include "avatar/UiManagerCharacterCustomizer.h"
@@ -52,45 +53,36 @@ void CustomizerOptionsManager::SetAppearance() {
 }
 
 void CustomizerOptionsManager::SetMaleAppearance() {
-    CharacterCustomizer* c = maleAvatarCustomizer.get();
-    if (c == nullptr) {
-        return;
-    }
-    EnableAll();
-    HideWhenNoChoice(hairCustomizerSection, c->hairs);
-    HideWhenNoChoice(shoeCustomizerSection, c->shoes);
-    HideWhenNoChoice(shirtCustomizerSection, c->shirts);
-    HideWhenNoChoice(pantPartCustomizerSection, c->pants);
-    HideWhenNoChoice(beardCustomizerSection, c->beard);
-    HideWhenNoChoice(glassCustomizerSection, c->glasses);
-    HideWhenNoChoice(hatCustomizerSection, c->hats);
-    HideWhenNoChoice(skinToneCustomizerSection, c->skinTone);
-    HideWhenNoChoice(faceMaskCustomizerSection, c->faceMask);
-    Hide(ornamentsCustomizerSection);
-    if (uiManagerCharacterCustomizer) {
-        uiManagerCharacterCustomizer->SetupMaleUi();
+    if (const CharacterCustomizer* c = maleAvatarCustomizer.get()) {
+        ShowSections(*c, AvatarGender::Male);
+        if (uiManagerCharacterCustomizer) {
+            uiManagerCharacterCustomizer->SetupMaleUi();
+        }
     }
 }
 
 void CustomizerOptionsManager::SetFemaleAppearance() {
-    CharacterCustomizer* c = femaleAvatarCustomizer.get();
-    if (c == nullptr) {
-        return;
+    if (const CharacterCustomizer* c = femaleAvatarCustomizer.get()) {
+        ShowSections(*c, AvatarGender::Female);
+        if (uiManagerCharacterCustomizer) {
+            uiManagerCharacterCustomizer->SetupFemaleUi();
+        }
     }
+}
+
+void CustomizerOptionsManager::ShowSections(const CharacterCustomizer& c, AvatarGender gender) {
+    const bool male = gender == AvatarGender::Male;
     EnableAll();
-    HideWhenNoChoice(hairCustomizerSection, c->hairs);
-    HideWhenNoChoice(shoeCustomizerSection, c->shoes);
-    HideWhenNoChoice(shirtCustomizerSection, c->shirts);
-    HideWhenNoChoice(pantPartCustomizerSection, c->pants);
-    Hide(beardCustomizerSection);
-    HideWhenNoChoice(glassCustomizerSection, c->glasses);
-    HideWhenNoChoice(hatCustomizerSection, c->hats);
-    HideWhenNoChoice(skinToneCustomizerSection, c->skinTone);
-    HideWhenNoChoice(faceMaskCustomizerSection, c->faceMask);
-    HideWhenNoChoice(ornamentsCustomizerSection, c->ornaments);
-    if (uiManagerCharacterCustomizer) {
-        uiManagerCharacterCustomizer->SetupFemaleUi();
-    }
+    HideWhenNoChoice(hairCustomizerSection, c.hairs);
+    HideWhenNoChoice(shoeCustomizerSection, c.shoes);
+    HideWhenNoChoice(shirtCustomizerSection, c.shirts);
+    HideWhenNoChoice(pantPartCustomizerSection, c.pants);
+    male ? HideWhenNoChoice(beardCustomizerSection, c.beard) : Hide(beardCustomizerSection);
+    HideWhenNoChoice(glassCustomizerSection, c.glasses);
+    HideWhenNoChoice(hatCustomizerSection, c.hats);
+    HideWhenNoChoice(skinToneCustomizerSection, c.skinTone);
+    HideWhenNoChoice(faceMaskCustomizerSection, c.faceMask);
+    male ? Hide(ornamentsCustomizerSection) : HideWhenNoChoice(ornamentsCustomizerSection, c.ornaments);
 }
 
 void CustomizerOptionsManager::EnableAll() {

@@ -8,6 +8,7 @@
 namespace Zelvo::Project::Scripts::Character_Customization_Scene {
 
 class CharacterCustomizer;
+enum class AvatarGender;
 class ReferenceManagerCustomization;
 class UiManagerCharacterCustomizer;
 
@@ -38,6 +39,9 @@ protected:
     void OnDisable() override;
 
 private:
+    // The sections of one model; the gender's missing category is always hidden.
+    void ShowSections(const CharacterCustomizer& c, AvatarGender gender);
+
     Expo::Platform::Ref<ReferenceManagerCustomization> _referenceManagerCustomization;
     Expo::Platform::Subscription m_avatarInfoUpdated;
 };

@@ -1,5 +1,8 @@
 #include "avatar/StoreAvatarInfoLocal.h"
 
+#include <string_view>
+#include <type_traits>
+
 #include "app/AllUrls.h"
 #include "app/BackendRequest.h"
 #include "avatar/CharacterCustomizer.h"
@@ -24,6 +27,49 @@ bool WriteRecord(const std::string& path, const std::string& json) {
     return true;
 }
 
+// Copies the model's choices into the held record, writes the record to its file and
+// keeps the text written. Each record has one category of its own: the male beard, the
+// female ornaments.
+template <class Info>
+void StoreRecord(const char* gender, const CharacterCustomizer* c, Info CharacterInfoHolder::*record,
+                 const std::string& path, std::string& written) {
+    CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get();
+    if (holder == nullptr || c == nullptr) {
+        Log::Warning(std::string("Cannot store the ") + gender + " avatar: no holder or model");
+        return;
+    }
+    Info& info = holder->*record;
+    info.hair = c->activeHairIndex;
+    info.shirt = c->activeShirtIndex;
+    info.pant = c->activePantIndex;
+    info.shoe = c->activeShoeIndex;
+    info.hat = c->activeHatIndex;
+    if constexpr (std::is_same_v<Info, Model::MaleAvatarInfo>) {
+        info.beard = c->activeBeardIndex;
+    } else {
+        info.ornaments = c->activeOrnamentsIndex;
+    }
+    info.glass = c->activeGlassIndex;
+    info.faceMask = c->activeFaceMaskIndex;
+    info.skinTone = c->activeSkinToneIndex;
+    written = Json::ToJson(info);
+    WriteRecord(path, written);
+}
+
+// The held record back to all zeros, written, then both models dressed again.
+template <class Info>
+void ResetRecord(Info CharacterInfoHolder::*record, const std::string& path, std::string_view done,
+                 CharacterSetupManager* setup) {
+    if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get()) {
+        holder->*record = Info();
+        WriteRecord(path, Json::ToJson(holder->*record));
+    }
+    Log::Info(done);
+    if (setup != nullptr) {
+        setup->SetupCharacter();
+    }
+}
+
 }  // namespace
 
 void StoreAvatarInfoLocal::Awake() {
@@ -31,47 +77,16 @@ void StoreAvatarInfoLocal::Awake() {
 }
 
 void StoreAvatarInfoLocal::StoreMaleAvatarInfo() {
-    CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get();
-    CharacterSetupManager* setup = m_characterSetupManager.get();
-    CharacterCustomizer* c = setup ? setup->maleCharacterCustomizer.get() : nullptr;
-    if (holder == nullptr || c == nullptr) {
-        Log::Warning("Cannot store the male avatar: no holder or model");
-        return;
-    }
-    Model::MaleAvatarInfo& info = holder->maleAvatarInfo;
-    info.hair = c->activeHairIndex;
-    info.shirt = c->activeShirtIndex;
-    info.pant = c->activePantIndex;
-    info.shoe = c->activeShoeIndex;
-    info.hat = c->activeHatIndex;
-    info.beard = c->activeBeardIndex;
-    info.glass = c->activeGlassIndex;
-    info.faceMask = c->activeFaceMaskIndex;
-    info.skinTone = c->activeSkinToneIndex;
-    maleAvatarJson = Json::ToJson(info);
-    WriteRecord(AllUrls::MaleAvatarInfoDestination, maleAvatarJson);
+    const CharacterSetupManager* setup = m_characterSetupManager.get();
+    StoreRecord("male", setup ? setup->maleCharacterCustomizer.get() : nullptr,
+                &CharacterInfoHolder::maleAvatarInfo, AllUrls::MaleAvatarInfoDestination, maleAvatarJson);
 }
 
 void StoreAvatarInfoLocal::StoreFemaleAvatarInfo() {
-    CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get();
-    CharacterSetupManager* setup = m_characterSetupManager.get();
-    CharacterCustomizer* c = setup ? setup->femaleCharacterCustomizer.get() : nullptr;
-    if (holder == nullptr || c == nullptr) {
-        Log::Warning("Cannot store the female avatar: no holder or model");
-        return;
-    }
-    Model::FemaleAvatarInfo& info = holder->femaleAvatarInfo;
-    info.hair = c->activeHairIndex;
-    info.shirt = c->activeShirtIndex;
-    info.pant = c->activePantIndex;
-    info.shoe = c->activeShoeIndex;
-    info.hat = c->activeHatIndex;
-    info.ornaments = c->activeOrnamentsIndex;
-    info.glass = c->activeGlassIndex;
-    info.faceMask = c->activeFaceMaskIndex;
-    info.skinTone = c->activeSkinToneIndex;
-    femaleAvatarJson = Json::ToJson(info);
-    WriteRecord(AllUrls::FemaleAvatarInfoDestination, femaleAvatarJson);
+    const CharacterSetupManager* setup = m_characterSetupManager.get();
+    StoreRecord("female", setup ? setup->femaleCharacterCustomizer.get() : nullptr,
+                &CharacterInfoHolder::femaleAvatarInfo, AllUrls::FemaleAvatarInfoDestination,
+                femaleAvatarJson);
 }
 
 void StoreAvatarInfoLocal::UploadAvatarData() {
@@ -100,25 +115,13 @@ Task StoreAvatarInfoLocal::UploadAvatarDataCo(std::string male, std::string fema
 }
 
 void StoreAvatarInfoLocal::InitializeMaleAvatarInfoInLocal() {
-    if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get()) {
-        holder->maleAvatarInfo = Model::MaleAvatarInfo();
-        WriteRecord(AllUrls::MaleAvatarInfoDestination, Json::ToJson(holder->maleAvatarInfo));
-    }
-    Log::Info("Male Info Initialized");
-    if (m_characterSetupManager) {
-        m_characterSetupManager->SetupCharacter();
-    }
+    ResetRecord(&CharacterInfoHolder::maleAvatarInfo, AllUrls::MaleAvatarInfoDestination,
+                "Male Info Initialized", m_characterSetupManager.get());
 }
 
 void StoreAvatarInfoLocal::InitializeFemaleAvatarInfoInLocal() {
-    if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get()) {
-        holder->femaleAvatarInfo = Model::FemaleAvatarInfo();
-        WriteRecord(AllUrls::FemaleAvatarInfoDestination, Json::ToJson(holder->femaleAvatarInfo));
-    }
-    Log::Info("female Info Initialized");
-    if (m_characterSetupManager) {
-        m_characterSetupManager->SetupCharacter();
-    }
+    ResetRecord(&CharacterInfoHolder::femaleAvatarInfo, AllUrls::FemaleAvatarInfoDestination,
+                "female Info Initialized", m_characterSetupManager.get());
 }
 
 }  // namespace Zelvo::Project::Scripts::Character_Customization_Scene

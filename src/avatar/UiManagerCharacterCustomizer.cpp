@@ -1,6 +1,7 @@
 #include "avatar/UiManagerCharacterCustomizer.h"
 
 #include "app/AppManager.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/CharacterCustomizer.h"
 #include "avatar/CharacterSetupManager.h"
 #include "avatar/ReferenceManagerCustomization.h"
@@ -57,87 +58,70 @@ CharacterCustomizer* UiManagerCharacterCustomizer::Current() const {
                                                  : femaleCharacterCustomizer.get();
 }
 
-void UiManagerCharacterCustomizer::NextPreviousShirt(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousShirt(t);
+void UiManagerCharacterCustomizer::StepCurrent(Stepper step, std::int32_t indexType) {
+    if (CharacterCustomizer* c = Current()) {
+        (c->*step)(indexType);
     }
+}
+
+void UiManagerCharacterCustomizer::NextPreviousShirt(std::int32_t t) {
+    StepCurrent(&CharacterCustomizer::NextPreviousShirt, t);
 }
 void UiManagerCharacterCustomizer::NextPreviousPants(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousPant(t);
-    }
+    StepCurrent(&CharacterCustomizer::NextPreviousPant, t);
 }
 void UiManagerCharacterCustomizer::NextPreviousHairs(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousHairs(t);
-    }
+    StepCurrent(&CharacterCustomizer::NextPreviousHairs, t);
 }
 void UiManagerCharacterCustomizer::NextPreviousShoes(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousShoes(t);
-    }
+    StepCurrent(&CharacterCustomizer::NextPreviousShoes, t);
 }
 void UiManagerCharacterCustomizer::NextPreviousGlasses(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousGlass(t);
-    }
+    StepCurrent(&CharacterCustomizer::NextPreviousGlass, t);
 }
 void UiManagerCharacterCustomizer::NextPreviousBeard(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousBeard(t);
-    }
+    StepCurrent(&CharacterCustomizer::NextPreviousBeard, t);
 }
 void UiManagerCharacterCustomizer::NextPreviousHats(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousHat(t);
-    }
+    StepCurrent(&CharacterCustomizer::NextPreviousHat, t);
 }
 void UiManagerCharacterCustomizer::NextPreviousOrnaments(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousOrnaments(t);
-    }
+    StepCurrent(&CharacterCustomizer::NextPreviousOrnaments, t);
 }
 void UiManagerCharacterCustomizer::NextPreviousSkinTone(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousSkinTone(t);
-    }
+    StepCurrent(&CharacterCustomizer::NextPreviousSkinTone, t);
 }
 void UiManagerCharacterCustomizer::NextPreviousFaskMask(std::int32_t t) {
-    if (auto* c = Current()) {
-        c->NextPreviousFaceMask(t);
-    }
+    StepCurrent(&CharacterCustomizer::NextPreviousFaceMask, t);
 }
 
 void UiManagerCharacterCustomizer::SetupMaleUi() {
-    const CharacterCustomizer* c = maleCharacterCustomizer.get();
-    if (c == nullptr) {
-        return;
+    if (const CharacterCustomizer* c = maleCharacterCustomizer.get()) {
+        SetLabels(*c, AvatarGender::Male);
     }
-    Label(activeShirtIndexText, c->shirts, c->activeShirtIndex);
-    Label(activePantIndexText, c->pants, c->activePantIndex);
-    Label(activeHairIndexText, c->hairs, c->activeHairIndex);
-    Label(activeShoeIndexText, c->shoes, c->activeShoeIndex);
-    Label(activeGlassIndexText, c->glasses, c->activeGlassIndex);
-    Label(activeHatIndexText, c->hats, c->activeHatIndex);
-    Label(activeFaceMaskIndexText, c->faceMask, c->activeFaceMaskIndex);
-    Label(activeSkinToneIndexText, c->skinTone, c->activeSkinToneIndex);
-    Label(activeBeardIndexText, c->beard, c->activeBeardIndex);
 }
 
 void UiManagerCharacterCustomizer::SetupFemaleUi() {
-    const CharacterCustomizer* c = femaleCharacterCustomizer.get();
-    if (c == nullptr) {
-        return;
+    if (const CharacterCustomizer* c = femaleCharacterCustomizer.get()) {
+        SetLabels(*c, AvatarGender::Female);
     }
-    Label(activeShirtIndexText, c->shirts, c->activeShirtIndex);
-    Label(activePantIndexText, c->pants, c->activePantIndex);
-    Label(activeHairIndexText, c->hairs, c->activeHairIndex);
-    Label(activeShoeIndexText, c->shoes, c->activeShoeIndex);
-    Label(activeGlassIndexText, c->glasses, c->activeGlassIndex);
-    Label(activeHatIndexText, c->hats, c->activeHatIndex);
-    Label(activeFaceMaskIndexText, c->faceMask, c->activeFaceMaskIndex);
-    Label(activeSkinToneIndexText, c->skinTone, c->activeSkinToneIndex);
-    Label(activeOrnamentsIndexText, c->ornaments, c->activeOrnamentsIndex);
+}
+
+void UiManagerCharacterCustomizer::SetLabels(const CharacterCustomizer& c, AvatarGender gender) {
+    Label(activeShirtIndexText, c.shirts, c.activeShirtIndex);
+    Label(activePantIndexText, c.pants, c.activePantIndex);
+    Label(activeHairIndexText, c.hairs, c.activeHairIndex);
+    Label(activeShoeIndexText, c.shoes, c.activeShoeIndex);
+    Label(activeGlassIndexText, c.glasses, c.activeGlassIndex);
+    Label(activeHatIndexText, c.hats, c.activeHatIndex);
+    Label(activeFaceMaskIndexText, c.faceMask, c.activeFaceMaskIndex);
+    Label(activeSkinToneIndexText, c.skinTone, c.activeSkinToneIndex);
+    // A male model has no ornaments and a female one no beard: those labels stay as they are.
+    if (gender == AvatarGender::Male) {
+        Label(activeBeardIndexText, c.beard, c.activeBeardIndex);
+    } else {
+        Label(activeOrnamentsIndexText, c.ornaments, c.activeOrnamentsIndex);
+    }
 }
 
 void UiManagerCharacterCustomizer::StoreCharacterInfo() {

@@ -12,6 +12,7 @@ namespace Zelvo::Project::Scripts::Character_Customization_Scene {
 
 class CharacterCustomizer;
 class CharacterSetupManager;
+enum class AvatarGender;
 
 class UiManagerCharacterCustomizer : public Expo::Platform::Component {
 public:
@@ -50,7 +51,11 @@ protected:
     void OnDisable() override;
 
 private:
+    using Stepper = void (CharacterCustomizer::*)(std::int32_t);
+
     CharacterCustomizer* Current() const;  // The model of the current gender.
+    void StepCurrent(Stepper step, std::int32_t indexType);
+    void SetLabels(const CharacterCustomizer& c, AvatarGender gender);
 
     Expo::Platform::Subscription m_maleChanged;
     Expo::Platform::Subscription m_femaleChanged;

@@ -39,30 +39,13 @@ namespace Auth = Zelvo::Project::Scripts::Auth_Scene;
 namespace SignIn = Zelvo::Project::Scripts::Auth_Scene::SignIn;
 namespace SignUp = Zelvo::Project::Scripts::Auth_Scene::SignUp;
 namespace Menu = Zelvo::Project::Scripts::Menu_Scene;
+using SceneKit::OnClick;
+using SceneKit::OnToggle;
 using Zelvo::Project::Scripts::Character_Customization_Scene::CharacterInfoHolder;
 using Zelvo::Project::Scripts::Core::LoadImage;
 using Zelvo::Project::Scripts::Core::UniversalLoadingCircleController;
 
 namespace {
-
-// Runs fn on a component when the button is tapped, while the component exists.
-template <class T, class Fn>
-void OnClick(UI::Button& button, T& target, Fn fn) {
-    button.onClick.AddListener([ref = Ref<T>(&target), fn] {
-        if (T* t = ref.get()) {
-            fn(*t);
-        }
-    });
-}
-
-template <class T, class Fn>
-void OnToggle(UI::Toggle& toggle, T& target, Fn fn) {
-    toggle.onValueChanged.AddListener([ref = Ref<T>(&target), fn](bool isOn) {
-        if (T* t = ref.get()) {
-            fn(*t, isOn);
-        }
-    });
-}
 
 void SetActive(const Ref<GameObject>& object, bool active) {
     if (object) {

@@ -31,36 +31,12 @@ using namespace Expo::Platform;
 namespace Custom = Zelvo::Project::Scripts::Character_Customization_Scene;
 using Custom::AvatarGender;
 using Custom::UiManagerCharacterCustomizer;
+using SceneKit::OnClick;
+using SceneKit::OnEvent;
+using SceneKit::OnToggle;
 using Zelvo::Project::Scripts::Core::CameraTransition;
 
 namespace {
-
-template <class T, class Fn>
-void OnClick(UI::Button& button, T& target, Fn fn) {
-    button.onClick.AddListener([ref = Ref<T>(&target), fn] {
-        if (T* t = ref.get()) {
-            fn(*t);
-        }
-    });
-}
-
-template <class T, class Fn>
-void OnToggle(UI::Toggle& toggle, T& target, Fn fn) {
-    toggle.onValueChanged.AddListener([ref = Ref<T>(&target), fn](bool isOn) {
-        if (T* t = ref.get()) {
-            fn(*t, isOn);
-        }
-    });
-}
-
-template <class T>
-void OnEvent(Event<>& event, T& target, void (T::*fn)()) {
-    event.AddListener([ref = Ref<T>(&target), fn] {
-        if (T* t = ref.get()) {
-            (t->*fn)();
-        }
-    });
-}
 
 using Stepper = void (UiManagerCharacterCustomizer::*)(std::int32_t);
 
@@ -75,6 +51,28 @@ GameObject& Section(GameObject& panel, const std::string& category, UiManagerCha
     OnClick(next, ui, [step](UiManagerCharacterCustomizer& u) { (u.*step)(1); });
     return section;
 }
+
+// The options panel's categories in order: name, stepper, label, and the section slot.
+struct Category {
+    const char* name;
+    Stepper step;
+    Ref<UI::Text> UiManagerCharacterCustomizer::*label;
+    Ref<GameObject> Custom::CustomizerOptionsManager::*section;
+};
+using U = UiManagerCharacterCustomizer;
+using O = Custom::CustomizerOptionsManager;
+constexpr Category kCategories[] = {
+    {"Hair", &U::NextPreviousHairs, &U::activeHairIndexText, &O::hairCustomizerSection},
+    {"Shirt", &U::NextPreviousShirt, &U::activeShirtIndexText, &O::shirtCustomizerSection},
+    {"Pant", &U::NextPreviousPants, &U::activePantIndexText, &O::pantPartCustomizerSection},
+    {"Shoe", &U::NextPreviousShoes, &U::activeShoeIndexText, &O::shoeCustomizerSection},
+    {"Beard", &U::NextPreviousBeard, &U::activeBeardIndexText, &O::beardCustomizerSection},
+    {"Glass", &U::NextPreviousGlasses, &U::activeGlassIndexText, &O::glassCustomizerSection},
+    {"Hat", &U::NextPreviousHats, &U::activeHatIndexText, &O::hatCustomizerSection},
+    {"SkinTone", &U::NextPreviousSkinTone, &U::activeSkinToneIndexText, &O::skinToneCustomizerSection},
+    {"FaceMask", &U::NextPreviousFaskMask, &U::activeFaceMaskIndexText, &O::faceMaskCustomizerSection},
+    {"Ornaments", &U::NextPreviousOrnaments, &U::activeOrnamentsIndexText, &O::ornamentsCustomizerSection},
+};
 
 GameObject& ViewPosition(const char* name, glm::vec3 position) {
     GameObject& view = GameObject::Create(name);
@@ -149,27 +147,10 @@ void BuildCharacterCustomizationScene() {
     sections.maleAvatarCustomizer = &male;
     sections.femaleAvatarCustomizer = &female;
     sections.uiManagerCharacterCustomizer = &labels;
-    using U = UiManagerCharacterCustomizer;
-    sections.hairCustomizerSection =
-        &Section(options, "Hair", labels, &U::NextPreviousHairs, labels.activeHairIndexText);
-    sections.shirtCustomizerSection =
-        &Section(options, "Shirt", labels, &U::NextPreviousShirt, labels.activeShirtIndexText);
-    sections.pantPartCustomizerSection =
-        &Section(options, "Pant", labels, &U::NextPreviousPants, labels.activePantIndexText);
-    sections.shoeCustomizerSection =
-        &Section(options, "Shoe", labels, &U::NextPreviousShoes, labels.activeShoeIndexText);
-    sections.beardCustomizerSection =
-        &Section(options, "Beard", labels, &U::NextPreviousBeard, labels.activeBeardIndexText);
-    sections.glassCustomizerSection =
-        &Section(options, "Glass", labels, &U::NextPreviousGlasses, labels.activeGlassIndexText);
-    sections.hatCustomizerSection =
-        &Section(options, "Hat", labels, &U::NextPreviousHats, labels.activeHatIndexText);
-    sections.skinToneCustomizerSection =
-        &Section(options, "SkinTone", labels, &U::NextPreviousSkinTone, labels.activeSkinToneIndexText);
-    sections.faceMaskCustomizerSection =
-        &Section(options, "FaceMask", labels, &U::NextPreviousFaskMask, labels.activeFaceMaskIndexText);
-    sections.ornamentsCustomizerSection =
-        &Section(options, "Ornaments", labels, &U::NextPreviousOrnaments, labels.activeOrnamentsIndexText);
+    for (const Category& category : kCategories) {
+        sections.*category.section =
+            &Section(options, category.name, labels, category.step, labels.*category.label);
+    }
 
     UI::Toggle& walk = UI::AddToggle(root, "WalkToggle", "Walk", false);
     UI::Button& play = UI::AddButton(root, "PlayButton", "Play");

@@ -8,6 +8,9 @@
 //         ... the scene's own objects, wired to flow.switchScene ...
 //     });
 //
+// Controls are wired to components with OnClick, OnToggle and OnEvent, which hold the
+// component weakly: a tap after it is gone does nothing.
+//
 // Object names are fixed so that scripts and tests can find them: "SceneLoad"
 // (SceneLoadManager, UiManagerSceneLoad), its views "Loader" and "LoadCircle",
 // "SwitchScene", "InternetChecker".
@@ -50,5 +53,35 @@ struct Connectivity {
 Connectivity AddConnectivity(const SceneFlow& flow, bool checkContinuously, bool withPopup);
 // Only the checker, on an object of its own (add an InternetPopupManager to it if needed).
 Zelvo::Project::Scripts::Core::InternetChecker& AddInternetChecker(bool checkContinuously);
+
+// Runs fn(target) when the button is tapped, while target exists.
+template <class T, class Fn>
+void OnClick(Platform::UI::Button& button, T& target, Fn fn) {
+    button.onClick.AddListener([ref = Platform::Ref<T>(&target), fn] {
+        if (T* t = ref.get()) {
+            fn(*t);
+        }
+    });
+}
+
+// Runs fn(target, isOn) when the toggle changes, while target exists.
+template <class T, class Fn>
+void OnToggle(Platform::UI::Toggle& toggle, T& target, Fn fn) {
+    toggle.onValueChanged.AddListener([ref = Platform::Ref<T>(&target), fn](bool isOn) {
+        if (T* t = ref.get()) {
+            fn(*t, isOn);
+        }
+    });
+}
+
+// Calls target's method when the event is raised, while target exists.
+template <class T>
+void OnEvent(Platform::Event<>& event, T& target, void (T::*fn)()) {
+    event.AddListener([ref = Platform::Ref<T>(&target), fn] {
+        if (T* t = ref.get()) {
+            (t->*fn)();
+        }
+    });
+}
 
 }  // namespace Expo::Scenes::SceneKit
