@@ -1,9 +1,10 @@
 // The request for a new service token, with the app's Basic credentials.
 //
-// One pair of callbacks is held: a second GetToken before the first answer replaces
-// it, and both answers then report to the second caller. The parsed answer replaces
-// the holder's jwtTokenResponse even when it is a rejection (800300); a transport
-// failure or invalid JSON leaves the held token as it was.
+// Each call hears its own answer once, also when several are on their way (the
+// lobby's components may ask together); the latest pair is kept on the component
+// too. The parsed answer replaces the holder's jwtTokenResponse even when it is a
+// rejection (800300); a transport failure or invalid JSON leaves the held token as
+// it was.
 #pragma once
 
 #include <string>
