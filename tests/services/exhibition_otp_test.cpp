@@ -11,13 +11,8 @@ using namespace ServiceTests;
 
 namespace {
 
-class Otp : public ExhibitionFixture {
+class Otp : public ServiceTokenFixture {
 protected:
-    std::string service;
-    void SetUp() override {
-        ExhibitionFixture::SetUp();
-        service = ServiceToken();
-    }
     Json Post(const std::string& path, const Fields& fields) {
         auto r = client->PostForm(path, fields, Bearer(service));
         EXPECT_EQ(r.status, 200) << path << ": " << r.body;
