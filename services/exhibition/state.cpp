@@ -154,6 +154,15 @@ bool TryCode(Database& db, const Row& row, std::string_view liveState, std::stri
     return false;
 }
 
+// Binds "WHERE ? IS NULL OR user_id = ?": no user selects every row.
+void BindUserFilter(Statement& s, std::optional<std::int64_t> userId) {
+    if (userId) {
+        s.BindAll(*userId, *userId);
+    } else {
+        s.Bind(1, nullptr).Bind(2, nullptr);
+    }
+}
+
 }  // namespace
 
 ExhibitionState::ExhibitionState(Database& db, OtpRules rules) : m_db(db), m_rules(rules) {
@@ -339,11 +348,7 @@ std::vector<AnalyticsRecord> ExhibitionState::Analytics(std::optional<std::int64
     auto s = m_db.Prepare(
         "SELECT user_id, event_name, body, received_at FROM analytics WHERE ? IS NULL OR user_id = ? ORDER "
         "BY id");
-    if (userId) {
-        s.BindAll(*userId, *userId);
-    } else {
-        s.Bind(1, nullptr).Bind(2, nullptr);
-    }
+    BindUserFilter(s, userId);
     std::vector<AnalyticsRecord> out;
     while (s.Step()) {
         out.push_back({s.Int(0), s.Text(1), s.Text(2), s.Int(3)});
@@ -363,11 +368,7 @@ std::vector<ContactShare> ExhibitionState::ContactShares(std::optional<std::int6
     auto s = m_db.Prepare(
         "SELECT user_id, exhibitor_slug, shared_at FROM contact_shares WHERE ? IS NULL OR user_id = ? ORDER "
         "BY id");
-    if (userId) {
-        s.BindAll(*userId, *userId);
-    } else {
-        s.Bind(1, nullptr).Bind(2, nullptr);
-    }
+    BindUserFilter(s, userId);
     std::vector<ContactShare> out;
     while (s.Step()) {
         out.push_back({s.Int(0), s.Text(1), s.Int(2)});
