@@ -1,19 +1,14 @@
 #include "chat/chat_server.h"
 
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 
-#include <deque>
 #include <map>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "chat/chat_service.h"
 #include "chat/chat_store.h"
+#include "common/beast_server.h"
 #include "platform/log.h"
 
 namespace Expo::Services::Chat {
@@ -26,12 +21,11 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 namespace Log = Expo::Platform::Log;
+using Net::View;
 
-constexpr std::size_t kMaxBodyBytes = 64 * 1024;
-constexpr std::size_t kMaxFrameBytes = 64 * 1024;
-constexpr std::size_t kMaxQueuedFrames = 1024;  // a socket that falls this far behind is dropped
-constexpr auto kRequestTimeout = std::chrono::seconds(30);
-constexpr auto kSocketCloseTimeout = std::chrono::seconds(2);
+const Net::HttpLimits kHttpLimits{64 * 1024, std::chrono::seconds(30), "expo-chat"};
+const Net::WebSocketLimits kSocketLimits{std::chrono::seconds(2), 64 * 1024, 1024, "expo-chat",
+                                         "chat: dropping a socket that stopped reading"};
 const char* const kSocketPath = "/ws";
 
 // A request line for the log: never the query (it carries the token), no control characters.
@@ -59,28 +53,17 @@ std::string ErrorBody(const std::string& message) {
     return "{\"status\":\"error\",\"message\":\"" + escaped + "\"}";
 }
 
-std::string_view View(beast::string_view text) {
-    return std::string_view(text.data(), text.size());
-}
-
 class SocketConnection;
 class HttpConnection;
 
-struct ServerCore {
+struct ServerCore : Net::ServerLoop {
     ChatServerOptions options;
     ChatDirectory directory;
     std::unique_ptr<ChatStore> store;
     std::unique_ptr<ChatService> service;
-
-    asio::io_context io;
-    std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> keepAlive;
-    std::thread thread;
-    bool running = false;
-    std::uint16_t port = 0;
 
     // I/O thread only.
-    bool stopping = false;
     std::vector<std::weak_ptr<HttpConnection>> httpConnections;
     std::vector<std::weak_ptr<SocketConnection>> socketConnections;  // every socket, from its handshake on
     std::map<std::int64_t, std::vector<std::weak_ptr<SocketConnection>>> socketsByUser;
@@ -97,148 +80,52 @@ void Prune(std::vector<std::weak_ptr<T>>& list) {
     std::erase_if(list, [](const std::weak_ptr<T>& w) { return w.expired(); });
 }
 
-class SocketConnection : public std::enable_shared_from_this<SocketConnection> {
+class SocketConnection : public Net::WebSocketSession {
 public:
     SocketConnection(ServerCore& server, tcp::socket socket, ChatIdentity user)
-        : m_server(server), m_ws(std::move(socket)), m_user(std::move(user)) {}
-
-    void Accept(http::request<http::string_body> request) {
-        websocket::stream_base::timeout timeouts{};
-        timeouts.handshake_timeout = kSocketCloseTimeout;
-        timeouts.idle_timeout = websocket::stream_base::none();
-        timeouts.keep_alive_pings = false;
-        m_ws.set_option(timeouts);
-        m_ws.set_option(websocket::stream_base::decorator(
-            [](websocket::response_type& res) { res.set(http::field::server, "expo-chat"); }));
-        m_ws.read_message_max(kMaxFrameBytes);
-        m_ws.async_accept(request, [self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
-    }
-
-    void Send(const std::string& frame) {
-        if (!m_open || m_closing) {
-            return;
-        }
-        if (m_outbox.size() >= kMaxQueuedFrames) {
-            Log::Warning("chat: dropping a socket that stopped reading");
-            Drop();
-            return;
-        }
-        m_outbox.push_back(frame);
-        if (m_outbox.size() == 1) {
-            WriteNext();
-        }
-    }
-
-    // Orderly close, bounded by the handshake timeout.
-    void Close(websocket::close_code code) {
-        if (m_closing) {
-            return;
-        }
-        m_closing = true;
-        if (!m_open) {
-            Drop();
-            return;
-        }
-        m_ws.async_close(code, [self = shared_from_this()](beast::error_code) {});
-    }
+        : WebSocketSession(server, std::move(socket), kSocketLimits),
+          m_server(server),
+          m_user(std::move(user)) {}
 
 private:
-    void OnAccept(beast::error_code ec) {
-        if (ec || m_server.stopping) {
-            return;
-        }
-        m_open = true;
-        m_ws.text(true);
-        m_server.Register(shared_from_this(), m_user.userId);
+    void OnOpen() override {
+        m_server.Register(std::static_pointer_cast<SocketConnection>(shared_from_this()), m_user.userId);
         Send(m_server.service->WelcomeFrame(m_user));
-        Read();
     }
 
-    void Read() {
-        m_ws.async_read(m_buffer,
-                        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
-    }
-
-    void OnRead(beast::error_code ec) {
-        if (ec) {
-            m_open = false;  // closed by the peer, by us, or lost
-            return;
-        }
-        const bool text = m_ws.got_text();
-        std::string frame = beast::buffers_to_string(m_buffer.data());
-        m_buffer.consume(m_buffer.size());
-        if (text && !m_closing) {
+    bool OnFrame(bool text, std::string frame) override {
+        if (text && !Closing()) {
             const FrameOutcome outcome = m_server.service->HandleFrame(m_user, frame);
             m_server.Deliver(outcome.deliveries);
             if (outcome.disconnect) {
                 Close(websocket::close_code::normal);
             }
         }
-        Read();
-    }
-
-    void WriteNext() {
-        m_ws.async_write(asio::buffer(m_outbox.front()),
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                             if (ec) {
-                                 self->m_outbox.clear();
-                                 self->Drop();
-                                 return;
-                             }
-                             self->m_outbox.pop_front();
-                             if (!self->m_outbox.empty() && !self->m_closing) {
-                                 self->WriteNext();
-                             }
-                         });
-    }
-
-    void Drop() {
-        m_open = false;
-        m_closing = true;
-        beast::get_lowest_layer(m_ws).close();
+        return true;
     }
 
     ServerCore& m_server;
-    websocket::stream<beast::tcp_stream> m_ws;
     ChatIdentity m_user;
-    beast::flat_buffer m_buffer;
-    std::deque<std::string> m_outbox;
-    bool m_open = false;
-    bool m_closing = false;
 };
 
-class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+class HttpConnection : public Net::HttpSession {
 public:
-    HttpConnection(ServerCore& server, tcp::socket socket) : m_server(server), m_stream(std::move(socket)) {}
-
-    void Start() { Read(); }
-
-    void Close() { m_stream.close(); }
+    HttpConnection(ServerCore& server, tcp::socket socket)
+        : HttpSession(server, std::move(socket), kHttpLimits), m_server(server) {}
 
 private:
-    void Read() {
-        m_parser.emplace();
-        m_parser->body_limit(kMaxBodyBytes);
-        m_stream.expires_after(kRequestTimeout);
-        http::async_read(
-            m_stream, m_buffer, *m_parser,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
-    }
-
-    void OnRead(beast::error_code ec) {
+    void OnRequest(beast::error_code ec, Request request) override {
         if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
             ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
             m_server.stopping) {
-            m_stream.close();
+            Close();
             return;
         }
         if (ec) {
             Log::Info("chat: unreadable request 400");
-            http::request<http::string_body> none;
-            Respond(none, http::status::bad_request, ErrorBody("Bad request"), false);
+            Respond(request, http::status::bad_request, ErrorBody("Bad request"), false);
             return;
         }
-        http::request<http::string_body> request = m_parser->release();
         if (websocket::is_upgrade(request)) {
             Upgrade(std::move(request));
             return;
@@ -257,7 +144,7 @@ private:
                 request.keep_alive());
     }
 
-    void Upgrade(http::request<http::string_body> request) {
+    void Upgrade(Request request) {
         const std::string path = LogPath(request.target());
         if (TargetPath(View(request.target())) != kSocketPath) {
             Log::Info("chat: GET " + path + " 404");
@@ -272,40 +159,13 @@ private:
             return;
         }
         Log::Info("chat: GET " + path + " 101");
-        m_stream.expires_never();
-        auto connection =
-            std::make_shared<SocketConnection>(m_server, m_stream.release_socket(), std::move(*user));
+        auto connection = std::make_shared<SocketConnection>(m_server, ReleaseSocket(), std::move(*user));
         m_server.socketConnections.push_back(connection);
         Prune(m_server.socketConnections);
         connection->Accept(std::move(request));
     }
 
-    void Respond(const http::request<http::string_body>& request, http::status status, std::string body,
-                 bool keepAlive) {
-        auto response = std::make_shared<http::response<http::string_body>>(
-            status, request.version() ? request.version() : 11);
-        response->set(http::field::server, "expo-chat");
-        response->set(http::field::content_type, "application/json");
-        response->keep_alive(keepAlive);
-        response->body() = std::move(body);
-        response->prepare_payload();
-        http::async_write(
-            m_stream, *response,
-            [self = shared_from_this(), response, keepAlive](beast::error_code ec, std::size_t) {
-                if (ec || !keepAlive || self->m_server.stopping) {
-                    beast::error_code ignored;
-                    self->m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                    self->m_stream.close();
-                    return;
-                }
-                self->Read();
-            });
-    }
-
     ServerCore& m_server;
-    beast::tcp_stream m_stream;
-    beast::flat_buffer m_buffer;
-    std::optional<http::request_parser<http::string_body>> m_parser;
 };
 
 }  // namespace
@@ -313,15 +173,11 @@ private:
 struct ChatServer::Impl : ServerCore {};
 
 void ServerCore::Accept() {
-    acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
-        if (ec || stopping) {
-            return;
-        }
+    AcceptEach([this](tcp::socket socket) {
         auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
         httpConnections.push_back(connection);
         Prune(httpConnections);
         connection->Start();
-        Accept();
     });
 }
 
@@ -366,9 +222,7 @@ void ServerCore::Register(const std::shared_ptr<SocketConnection>& connection, s
 }
 
 void ServerCore::Shutdown() {
-    stopping = true;
-    beast::error_code ignored;
-    acceptor->close(ignored);
+    StopAccepting();
     keepAlive->cancel();
     for (const auto& weak : httpConnections) {
         if (auto connection = weak.lock()) {
@@ -409,52 +263,19 @@ std::uint16_t ChatServer::Start() {
     s.service = std::make_unique<ChatService>(
         *s.store, s.directory, ChatServiceOptions{s.options.staffResponder, s.options.staffReplyText});
 
-    beast::error_code ec;
-    const asio::ip::address address = asio::ip::make_address(s.options.bindAddress, ec);
-    if (ec) {
-        Log::Error("chat: bad bind address " + s.options.bindAddress);
+    if (!s.Listen("chat", s.options.bindAddress, s.options.port)) {
         return 0;
     }
-    const tcp::endpoint endpoint(address, s.options.port);
-    s.acceptor.emplace(s.io);
-    s.acceptor->open(endpoint.protocol(), ec);
-    if (!ec) {
-        s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
-    }
-    if (!ec) {
-        s.acceptor->bind(endpoint, ec);
-    }
-    if (!ec) {
-        s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
-    }
-    if (ec) {
-        Log::Error("chat: cannot listen on " + s.options.bindAddress + ":" + std::to_string(s.options.port) +
-                   ": " + ec.message());
-        s.acceptor.reset();
-        return 0;
-    }
-    const std::uint16_t port = s.acceptor->local_endpoint().port();
-    s.port = port;
     s.keepAlive.emplace(s.io);
-    s.stopping = false;
     s.Accept();
     s.ArmKeepAlive();
-    s.io.restart();
-    s.thread = std::thread([&s] { s.io.run(); });
-    s.running = true;
-    Log::Info("chat: serving on " + s.options.bindAddress + ":" + std::to_string(port));
-    return port;
+    s.Run("chat", s.options.bindAddress);
+    return s.port;
 }
 
 void ChatServer::Stop() {
     Impl& s = *m_impl;
-    if (!s.running) {
-        return;
-    }
-    asio::post(s.io, [&s] { s.Shutdown(); });
-    s.thread.join();
-    s.running = false;
-    s.acceptor.reset();
+    s.Join([&s] { s.Shutdown(); });
     s.keepAlive.reset();
 }
 

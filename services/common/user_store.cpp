@@ -56,6 +56,15 @@ UserRecord ReadUser(const Statement& s) {
     return u;
 }
 
+// An absent contact is stored as NULL, which the UNIQUE columns allow any number of times.
+void BindTextOrNull(Statement& s, int index, const std::string& text) {
+    if (text.empty()) {
+        s.Bind(index, nullptr);
+    } else {
+        s.Bind(index, text);
+    }
+}
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
         s.remove_prefix(1);
@@ -195,16 +204,8 @@ std::optional<std::int64_t> UserStore::Create(const NewUser& user, std::string_v
     Transaction tx(m_db);
     // NULL never equals anything, so an absent contact matches no row here.
     auto check = m_db.Prepare("SELECT COUNT(*) FROM users WHERE phone_key = ? OR email = ?");
-    if (phoneKey.empty()) {
-        check.Bind(1, nullptr);
-    } else {
-        check.Bind(1, phoneKey);
-    }
-    if (email.empty()) {
-        check.Bind(2, nullptr);
-    } else {
-        check.Bind(2, email);
-    }
+    BindTextOrNull(check, 1, phoneKey);
+    BindTextOrNull(check, 2, email);
     check.Step();
     if (check.Int(0) != 0) {
         return std::nullopt;
@@ -214,16 +215,8 @@ std::optional<std::int64_t> UserStore::Create(const NewUser& user, std::string_v
         "platform, "
         "registered_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(1, user.name).Bind(2, dial).Bind(3, national);
-    if (phoneKey.empty()) {
-        s.Bind(4, nullptr);
-    } else {
-        s.Bind(4, phoneKey);
-    }
-    if (email.empty()) {
-        s.Bind(5, nullptr);
-    } else {
-        s.Bind(5, email);
-    }
+    BindTextOrNull(s, 4, phoneKey);
+    BindTextOrNull(s, 5, email);
     s.Bind(6, user.gender)
         .Bind(7, user.age)
         .Bind(8, user.pushToken)

@@ -1,8 +1,10 @@
 #include "exhibition/settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 namespace Expo::Services::Exhibition {
 namespace {
@@ -85,31 +87,28 @@ FaultSpec FaultFromJson(const json& j) {
 }
 
 void ApplyVersion(const json& j, AppVersionAnswer& v) {
+    static constexpr std::pair<const char*, std::string AppVersionAnswer::*> kFields[] = {
+        {"desktop_version", &AppVersionAnswer::desktopVersion},
+        {"desktop_url", &AppVersionAnswer::desktopUrl},
+        {"mac_version", &AppVersionAnswer::macVersion},
+        {"mac_url", &AppVersionAnswer::macUrl},
+        {"android_version", &AppVersionAnswer::androidVersion},
+        {"android_url", &AppVersionAnswer::androidUrl},
+        {"ios_version", &AppVersionAnswer::iosVersion},
+        {"ios_url", &AppVersionAnswer::iosUrl},
+    };
     if (!j.is_object()) {
         throw SettingsError("setting \"app_version\" must be an object");
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         std::string value = ReadString(it.value(), "app_version." + key);
-        if (key == "desktop_version") {
-            v.desktopVersion = value;
-        } else if (key == "desktop_url") {
-            v.desktopUrl = value;
-        } else if (key == "mac_version") {
-            v.macVersion = value;
-        } else if (key == "mac_url") {
-            v.macUrl = value;
-        } else if (key == "android_version") {
-            v.androidVersion = value;
-        } else if (key == "android_url") {
-            v.androidUrl = value;
-        } else if (key == "ios_version") {
-            v.iosVersion = value;
-        } else if (key == "ios_url") {
-            v.iosUrl = value;
-        } else {
+        const auto* field = std::find_if(std::begin(kFields), std::end(kFields),
+                                         [&](const auto& f) { return key == f.first; });
+        if (field == std::end(kFields)) {
             throw SettingsError("unknown setting \"app_version." + key + "\"");
         }
+        v.*(field->second) = std::move(value);
     }
 }
 

@@ -109,6 +109,60 @@ void SetState(Database& db, std::string_view token, std::string_view state) {
     db.Prepare("UPDATE otps SET state = ? WHERE token_hash = ?").BindAll(state, Sha256Hex(token)).Run();
 }
 
+// The ticket behind a token, when it was issued for `purpose`. Otherwise none, and `r` says why:
+// an unknown token leaves the outcome Unknown; a known one fills in the ticket either way.
+std::optional<Row> OpenTicket(Database& db, std::string_view token, OtpPurpose purpose, OtpResult& r) {
+    auto row = LoadRow(db, token);
+    if (!row) {
+        return std::nullopt;
+    }
+    r.ticket = OtpTicket{std::string(token), row->contact, row->expiresAt, row->userId};
+    if (row->purpose != purpose) {
+        r.outcome = OtpOutcome::WrongPurpose;
+        return std::nullopt;
+    }
+    return row;
+}
+
+// Tries a code on a ticket that must still be in `liveState` and unexpired; true when it matches.
+// A wrong code costs an attempt (one statement, so no transaction of its own): the ticket stays in
+// `liveState` until the last one is spent.
+bool TryCode(Database& db, const Row& row, std::string_view liveState, std::string_view token,
+             std::string_view code, std::int64_t now, int maxAttempts, OtpResult& r) {
+    if (row.state == "exhausted") {
+        r.outcome = OtpOutcome::Exhausted;
+        return false;
+    }
+    if (row.state != liveState) {
+        r.outcome = OtpOutcome::Used;
+        return false;
+    }
+    if (now >= row.expiresAt) {
+        r.outcome = OtpOutcome::Expired;
+        return false;
+    }
+    if (ConstantTimeEquals(CodeHash(token, code), row.codeHash)) {
+        return true;
+    }
+    std::int64_t attempts = row.attempts + 1;
+    bool exhausted = attempts >= maxAttempts;
+    db.Prepare("UPDATE otps SET attempts = ?, state = ? WHERE token_hash = ?")
+        .BindAll(attempts, exhausted ? std::string_view("exhausted") : liveState, Sha256Hex(token))
+        .Run();
+    r.outcome = OtpOutcome::WrongCode;
+    r.attemptsLeft = static_cast<int>(maxAttempts - attempts);
+    return false;
+}
+
+// Binds "WHERE ? IS NULL OR user_id = ?": no user selects every row.
+void BindUserFilter(Statement& s, std::optional<std::int64_t> userId) {
+    if (userId) {
+        s.BindAll(*userId, *userId);
+    } else {
+        s.Bind(1, nullptr).Bind(2, nullptr);
+    }
+}
+
 }  // namespace
 
 ExhibitionState::ExhibitionState(Database& db, OtpRules rules) : m_db(db), m_rules(rules) {
@@ -150,14 +204,9 @@ OtpTicket ExhibitionState::IssueOtp(OtpPurpose purpose, const Contact& contact, 
 
 OtpResult ExhibitionState::ResendOtp(std::string_view token, std::int64_t now) {
     auto lock = m_db.Lock();
-    auto row = LoadRow(m_db, token);
     OtpResult r;
+    auto row = OpenTicket(m_db, token, OtpPurpose::Registration, r);
     if (!row) {
-        return r;
-    }
-    r.ticket = OtpTicket{std::string(token), row->contact, row->expiresAt, row->userId};
-    if (row->purpose != OtpPurpose::Registration) {
-        r.outcome = OtpOutcome::WrongPurpose;
         return r;
     }
     // A code that was used or already replaced cannot be resent; an expired or exhausted one can.
@@ -184,40 +233,15 @@ OtpResult ExhibitionState::ResendOtp(std::string_view token, std::int64_t now) {
 OtpResult ExhibitionState::ValidateOtp(OtpPurpose purpose, std::string_view token, std::string_view code,
                                        std::int64_t now) {
     auto lock = m_db.Lock();
-    auto row = LoadRow(m_db, token);
     OtpResult r;
+    auto row = OpenTicket(m_db, token, purpose, r);
     if (!row) {
         return r;
     }
-    r.ticket = OtpTicket{std::string(token), row->contact, row->expiresAt, row->userId};
-    if (row->purpose != purpose) {
-        r.outcome = OtpOutcome::WrongPurpose;
-        return r;
-    }
-    if (row->state == "exhausted") {
-        r.outcome = OtpOutcome::Exhausted;
-        return r;
-    }
-    if (row->state != "pending") {
-        r.outcome = OtpOutcome::Used;
-        return r;
-    }
-    if (now >= row->expiresAt) {
-        r.outcome = OtpOutcome::Expired;
+    if (!TryCode(m_db, *row, "pending", token, code, now, m_rules.maxAttempts, r)) {
         return r;
     }
     Transaction tx(m_db);
-    if (!ConstantTimeEquals(CodeHash(token, code), row->codeHash)) {
-        std::int64_t attempts = row->attempts + 1;
-        bool exhausted = attempts >= m_rules.maxAttempts;
-        m_db.Prepare("UPDATE otps SET attempts = ?, state = ? WHERE token_hash = ?")
-            .BindAll(attempts, exhausted ? "exhausted" : "pending", Sha256Hex(token))
-            .Run();
-        tx.Commit();
-        r.outcome = OtpOutcome::WrongCode;
-        r.attemptsLeft = static_cast<int>(m_rules.maxAttempts - attempts);
-        return r;
-    }
     if (purpose == OtpPurpose::Login) {
         SetState(m_db, token, "used");
     } else {
@@ -234,44 +258,19 @@ OtpResult ExhibitionState::ValidateOtp(OtpPurpose purpose, std::string_view toke
 OtpResult ExhibitionState::ConsumeRegistration(std::string_view token, std::string_view code,
                                                std::int64_t now) {
     auto lock = m_db.Lock();
-    auto row = LoadRow(m_db, token);
     OtpResult r;
+    auto row = OpenTicket(m_db, token, OtpPurpose::Registration, r);
     if (!row) {
-        return r;
-    }
-    r.ticket = OtpTicket{std::string(token), row->contact, row->expiresAt, row->userId};
-    if (row->purpose != OtpPurpose::Registration) {
-        r.outcome = OtpOutcome::WrongPurpose;
         return r;
     }
     if (row->state == "pending") {
         r.outcome = OtpOutcome::NotValidated;
         return r;
     }
-    if (row->state == "exhausted") {
-        r.outcome = OtpOutcome::Exhausted;
-        return r;
-    }
-    if (row->state != "validated") {
-        r.outcome = OtpOutcome::Used;
-        return r;
-    }
-    if (now >= row->expiresAt) {
-        r.outcome = OtpOutcome::Expired;
+    if (!TryCode(m_db, *row, "validated", token, code, now, m_rules.maxAttempts, r)) {
         return r;
     }
     Transaction tx(m_db);
-    if (!ConstantTimeEquals(CodeHash(token, code), row->codeHash)) {
-        std::int64_t attempts = row->attempts + 1;
-        bool exhausted = attempts >= m_rules.maxAttempts;
-        m_db.Prepare("UPDATE otps SET attempts = ?, state = ? WHERE token_hash = ?")
-            .BindAll(attempts, exhausted ? "exhausted" : "validated", Sha256Hex(token))
-            .Run();
-        tx.Commit();
-        r.outcome = OtpOutcome::WrongCode;
-        r.attemptsLeft = static_cast<int>(m_rules.maxAttempts - attempts);
-        return r;
-    }
     SetState(m_db, token, "used");
     tx.Commit();
     r.outcome = OtpOutcome::Ok;
@@ -349,11 +348,7 @@ std::vector<AnalyticsRecord> ExhibitionState::Analytics(std::optional<std::int64
     auto s = m_db.Prepare(
         "SELECT user_id, event_name, body, received_at FROM analytics WHERE ? IS NULL OR user_id = ? ORDER "
         "BY id");
-    if (userId) {
-        s.BindAll(*userId, *userId);
-    } else {
-        s.Bind(1, nullptr).Bind(2, nullptr);
-    }
+    BindUserFilter(s, userId);
     std::vector<AnalyticsRecord> out;
     while (s.Step()) {
         out.push_back({s.Int(0), s.Text(1), s.Text(2), s.Int(3)});
@@ -373,11 +368,7 @@ std::vector<ContactShare> ExhibitionState::ContactShares(std::optional<std::int6
     auto s = m_db.Prepare(
         "SELECT user_id, exhibitor_slug, shared_at FROM contact_shares WHERE ? IS NULL OR user_id = ? ORDER "
         "BY id");
-    if (userId) {
-        s.BindAll(*userId, *userId);
-    } else {
-        s.Bind(1, nullptr).Bind(2, nullptr);
-    }
+    BindUserFilter(s, userId);
     std::vector<ContactShare> out;
     while (s.Step()) {
         out.push_back({s.Int(0), s.Text(1), s.Int(2)});

@@ -1,17 +1,11 @@
 #include "push/push_relay.h"
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-
-#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "common/beast_server.h"
 #include "common/secrets.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -30,15 +24,11 @@ namespace Log = Expo::Platform::Log;
 namespace Json = Expo::Platform::Json;
 namespace Relay = Expo::Platform::Relay;
 
-constexpr std::size_t kMaxBodyBytes = 64 * 1024;
-constexpr std::size_t kMaxFrameBytes = 16 * 1024;
-constexpr std::size_t kMaxOutbox = 1024;
-constexpr auto kRequestTimeout = std::chrono::seconds(30);
-constexpr auto kHandshakeTimeout = std::chrono::seconds(5);
+using Net::View;
 
-std::string_view View(beast::string_view text) {
-    return std::string_view(text.data(), text.size());
-}
+const Net::HttpLimits kHttpLimits{64 * 1024, std::chrono::seconds(30), "expo-push"};
+const Net::WebSocketLimits kSocketLimits{std::chrono::seconds(5), 16 * 1024, 1024, nullptr,
+                                         "push relay: dropping a device that stopped reading"};
 
 std::string PathOf(beast::string_view target) {
     std::string_view t = View(target);
@@ -52,14 +42,8 @@ struct Device {
     std::weak_ptr<DeviceConnection> connection;
 };
 
-struct Core {
+struct Core : Net::ServerLoop {
     PushRelayOptions options;
-    asio::io_context io;
-    std::optional<tcp::acceptor> acceptor;
-    std::thread thread;
-    bool running = false;
-    std::uint16_t port = 0;
-    bool stopping = false;  // I/O thread only
 
     mutable std::mutex mutex;
     std::map<std::string, Device> devices;                     // by token hash
@@ -74,80 +58,23 @@ struct Core {
     std::string MessageFrame(const std::string& from, const std::optional<RelayNotificationText>& n) const;
 };
 
-class DeviceConnection : public std::enable_shared_from_this<DeviceConnection> {
+class DeviceConnection : public Net::WebSocketSession {
 public:
-    DeviceConnection(Core& core, tcp::socket socket) : m_core(core), m_ws(std::move(socket)) {}
-
-    void Accept(http::request<http::string_body> request) {
-        websocket::stream_base::timeout timeouts{};
-        timeouts.handshake_timeout = kHandshakeTimeout;
-        timeouts.idle_timeout = websocket::stream_base::none();
-        timeouts.keep_alive_pings = false;
-        m_ws.set_option(timeouts);
-        m_ws.read_message_max(kMaxFrameBytes);
-        m_ws.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
-            if (ec || self->m_core.stopping) {
-                return;
-            }
-            self->m_open = true;
-            self->m_ws.text(true);
-            self->Read();
-        });
-    }
-
-    void Send(std::string frame) {
-        if (!m_open || m_closing) {
-            return;
-        }
-        if (m_outbox.size() >= kMaxOutbox) {
-            Log::Warning("push relay: dropping a device that stopped reading");
-            Drop();
-            return;
-        }
-        m_outbox.push_back(std::move(frame));
-        if (m_outbox.size() == 1) {
-            WriteNext();
-        }
-    }
-
-    bool Open() const { return m_open && !m_closing; }
-
-    void Close() {
-        if (m_closing) {
-            return;
-        }
-        m_closing = true;
-        if (!m_open) {
-            Drop();
-            return;
-        }
-        m_ws.async_close(websocket::close_code::going_away,
-                         [self = shared_from_this()](beast::error_code) {});
-    }
+    DeviceConnection(Core& core, tcp::socket socket)
+        : WebSocketSession(core, std::move(socket), kSocketLimits), m_core(core) {}
 
 private:
-    void Read() {
-        m_ws.async_read(m_buffer,
-                        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
-    }
-
-    void OnRead(beast::error_code ec) {
-        if (ec) {
-            m_open = false;
-            m_core.Forget(this);
-            return;
-        }
-        std::string text = beast::buffers_to_string(m_buffer.data());
-        m_buffer.consume(m_buffer.size());
-        if (!m_registered && !m_closing) {
-            Relay::RelayFrame frame;
-            if (!m_ws.got_text() || !Json::FromJson(text, frame) || frame.type != "register") {
+    bool OnFrame(bool text, std::string frame) override {
+        if (!m_registered && !Closing()) {
+            Relay::RelayFrame registration;
+            if (!text || !Json::FromJson(frame, registration) || registration.type != "register") {
                 Log::Info("push relay: a device sent no registration; closing");
-                Close();
-                return;
+                Close(websocket::close_code::going_away);
+                return false;
             }
             std::deque<std::string> queued;
-            const std::string token = m_core.Register(shared_from_this(), frame.token, queued);
+            const std::string token = m_core.Register(
+                std::static_pointer_cast<DeviceConnection>(shared_from_this()), registration.token, queued);
             m_registered = true;
             Relay::RelayFrame answer;
             answer.type = "token";
@@ -157,68 +84,33 @@ private:
                 Send(std::move(q));
             }
         }
-        Read();
+        return true;
     }
 
-    void WriteNext() {
-        m_ws.async_write(asio::buffer(m_outbox.front()),
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                             if (ec) {
-                                 self->m_outbox.clear();
-                                 self->Drop();
-                                 return;
-                             }
-                             self->m_outbox.pop_front();
-                             if (!self->m_outbox.empty() && !self->m_closing) {
-                                 self->WriteNext();
-                             }
-                         });
-    }
-
-    void Drop() {
-        m_open = false;
-        m_closing = true;
-        beast::get_lowest_layer(m_ws).close();
-        m_core.Forget(this);
-    }
+    void OnGone() override { m_core.Forget(this); }
 
     Core& m_core;
-    websocket::stream<beast::tcp_stream> m_ws;
-    beast::flat_buffer m_buffer;
-    std::deque<std::string> m_outbox;
-    std::atomic<bool> m_open{false};  // read by senders on other threads
-    std::atomic<bool> m_closing{false};
     bool m_registered = false;
 };
 
-class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+class HttpConnection : public Net::HttpSession {
 public:
-    HttpConnection(Core& core, tcp::socket socket) : m_core(core), m_stream(std::move(socket)) {}
-
-    void Start() {
-        m_parser.emplace();
-        m_parser->body_limit(kMaxBodyBytes);
-        m_stream.expires_after(kRequestTimeout);
-        http::async_read(
-            m_stream, m_buffer, *m_parser,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
-    }
+    HttpConnection(Core& core, tcp::socket socket)
+        : HttpSession(core, std::move(socket), kHttpLimits), m_core(core) {}
 
 private:
-    void OnRead(beast::error_code ec) {
+    void OnRequest(beast::error_code ec, Request request) override {
         if (ec || m_core.stopping) {
-            m_stream.close();
+            Close();
             return;
         }
-        http::request<http::string_body> request = m_parser->release();
         const std::string path = PathOf(request.target());
         if (websocket::is_upgrade(request)) {
             if (path != Relay::kConnectPath) {
                 Respond(request, http::status::not_found, R"({"error":"Not found"})");
                 return;
             }
-            m_stream.expires_never();
-            auto device = std::make_shared<DeviceConnection>(m_core, m_stream.release_socket());
+            auto device = std::make_shared<DeviceConnection>(m_core, ReleaseSocket());
             m_core.connections.push_back(device);
             std::erase_if(m_core.connections, [](const auto& w) { return w.expired(); });
             device->Accept(std::move(request));
@@ -278,36 +170,17 @@ private:
         Respond(request, http::status::ok, Json::ToJson(answer));
     }
 
-    void Respond(const http::request<http::string_body>& request, http::status status, std::string body) {
-        auto response = std::make_shared<http::response<http::string_body>>(
-            status, request.version() ? request.version() : 11);
-        response->set(http::field::server, "expo-push");
-        response->set(http::field::content_type, "application/json");
-        response->keep_alive(false);
-        response->body() = std::move(body);
-        response->prepare_payload();
-        http::async_write(m_stream, *response,
-                          [self = shared_from_this(), response](beast::error_code, std::size_t) {
-                              beast::error_code ignored;
-                              self->m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                              self->m_stream.close();
-                          });
+    // The relay's answers are one per connection.
+    void Respond(const Request& request, http::status status, std::string body) {
+        HttpSession::Respond(request, status, std::move(body), false);
     }
 
     Core& m_core;
-    beast::tcp_stream m_stream;
-    beast::flat_buffer m_buffer;
-    std::optional<http::request_parser<http::string_body>> m_parser;
 };
 
 void Core::Accept() {
-    acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
-        if (ec || stopping) {
-            return;
-        }
-        std::make_shared<HttpConnection>(*this, std::move(socket))->Start();
-        Accept();
-    });
+    AcceptEach(
+        [this](tcp::socket socket) { std::make_shared<HttpConnection>(*this, std::move(socket))->Start(); });
 }
 
 std::string Core::Register(const std::shared_ptr<DeviceConnection>& connection, const std::string& token,
@@ -326,7 +199,8 @@ std::string Core::Register(const std::shared_ptr<DeviceConnection>& connection, 
         queued.swap(it->second.queued);
     }
     if (replaced && replaced != connection) {
-        replaced->Close();  // the same device connected again; the old socket is stale
+        replaced->Close(
+            websocket::close_code::going_away);  // the same device connected again; the old socket is stale
     }
     Log::Info("push relay: a device registered");
     return issued;
@@ -378,12 +252,10 @@ std::string Core::MessageFrame(const std::string& from, const std::optional<Rela
 }
 
 void Core::Shutdown() {
-    stopping = true;
-    beast::error_code ignored;
-    acceptor->close(ignored);
+    StopAccepting();
     for (const auto& weak : connections) {
         if (auto connection = weak.lock()) {
-            connection->Close();
+            connection->Close(websocket::close_code::going_away);
         }
     }
     connections.clear();
@@ -406,50 +278,18 @@ std::uint16_t PushRelay::Start() {
     if (s.running) {
         return s.port;
     }
-    beast::error_code ec;
-    const asio::ip::address address = asio::ip::make_address(s.options.bindAddress, ec);
-    if (ec) {
-        Log::Error("push relay: bad bind address " + s.options.bindAddress);
-        return 0;
-    }
     // Started again after Stop, the relay comes back where devices expect it.
-    const tcp::endpoint endpoint(address, s.port != 0 ? s.port : s.options.port);
-    s.acceptor.emplace(s.io);
-    s.acceptor->open(endpoint.protocol(), ec);
-    if (!ec) {
-        s.acceptor->set_option(asio::socket_base::reuse_address(true), ec);
-    }
-    if (!ec) {
-        s.acceptor->bind(endpoint, ec);
-    }
-    if (!ec) {
-        s.acceptor->listen(asio::socket_base::max_listen_connections, ec);
-    }
-    if (ec) {
-        Log::Error("push relay: cannot listen on " + s.options.bindAddress + ":" +
-                   std::to_string(s.options.port) + ": " + ec.message());
-        s.acceptor.reset();
+    if (!s.Listen("push relay", s.options.bindAddress, s.port != 0 ? s.port : s.options.port)) {
         return 0;
     }
-    s.port = s.acceptor->local_endpoint().port();
-    s.stopping = false;
     s.Accept();
-    s.io.restart();
-    s.thread = std::thread([&s] { s.io.run(); });
-    s.running = true;
-    Log::Info("push relay: serving on " + s.options.bindAddress + ":" + std::to_string(s.port));
+    s.Run("push relay", s.options.bindAddress);
     return s.port;
 }
 
 void PushRelay::Stop() {
     Impl& s = *m_impl;
-    if (!s.running) {
-        return;
-    }
-    asio::post(s.io, [&s] { s.Shutdown(); });
-    s.thread.join();
-    s.running = false;
-    s.acceptor.reset();
+    s.Join([&s] { s.Shutdown(); });
 }
 
 std::uint16_t PushRelay::Port() const {

@@ -12,13 +12,8 @@ using namespace ServiceTests;
 
 namespace {
 
-class Content : public ExhibitionFixture {
+class Content : public ServiceTokenFixture {
 protected:
-    std::string service;
-    void SetUp() override {
-        ExhibitionFixture::SetUp();
-        service = ServiceToken();
-    }
     Json GetOk(const std::string& path) {
         auto r = client->Get(path, Bearer(service));
         EXPECT_EQ(r.status, 200) << path;

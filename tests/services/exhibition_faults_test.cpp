@@ -12,13 +12,8 @@ using Expo::Services::Exhibition::FaultSpec;
 
 namespace {
 
-class Faults : public ExhibitionFixture {
+class Faults : public ServiceTokenFixture {
 protected:
-    std::string service;
-    void SetUp() override {
-        ExhibitionFixture::SetUp();
-        service = ServiceToken();
-    }
     void SetFault(const std::string& json) {
         Json j = client->PostJson("/dev/fault", json).json();
         ASSERT_EQ(j["statusCode"], 800200) << j.dump();

@@ -11,13 +11,8 @@ using namespace ServiceTests;
 
 namespace {
 
-class Otp : public ExhibitionFixture {
+class Otp : public ServiceTokenFixture {
 protected:
-    std::string service;
-    void SetUp() override {
-        ExhibitionFixture::SetUp();
-        service = ServiceToken();
-    }
     Json Post(const std::string& path, const Fields& fields) {
         auto r = client->PostForm(path, fields, Bearer(service));
         EXPECT_EQ(r.status, 200) << path << ": " << r.body;
@@ -212,6 +207,35 @@ TEST_F(Otp, RegistrationSubmitNeedsAValidatedCodeAndValidFields) {
     // Rejected fields used nothing up: the same code still completes the registration, once.
     EXPECT_EQ(Post("/api/auth/register/submit", form)["statusCode"], 800200);
     EXPECT_EQ(Post("/api/auth/register/submit", form)["statusCode"], 800300);
+}
+
+TEST_F(Otp, WrongCodesAtSubmitCountButLeaveTheCodeVerifiedUntilTheBound) {
+    auto validated = [&](const std::string& email) {
+        Json otp = Post("/api/auth/register/otp", {{"email", email}});
+        std::string code = LastCode(email);
+        EXPECT_EQ(Post("/api/auth/register/otp/validate",
+                       {{"otp_code", code}, {"token", otp["data"]["token"]}})["statusCode"],
+                  800200);
+        return std::make_pair(otp["data"]["token"].get<std::string>(), code);
+    };
+    auto submit = [&](const std::string& token, const std::string& code) {
+        return Post(
+            "/api/auth/register/submit",
+            {{"token", token}, {"otp_code", code}, {"name", "Mina"}, {"age", "28"}, {"gender", "female"}});
+    };
+
+    auto [token, code] = validated("mina@example.org");
+    EXPECT_EQ(submit(token, Other(code))["errors"], "otp_code: incorrect, 2 tries left");
+    EXPECT_EQ(submit(token, code)["statusCode"], 800200);
+
+    // The test settings allow three tries; the last wrong one voids the verified code.
+    auto [spent, spentCode] = validated("nadia@example.org");
+    EXPECT_EQ(submit(spent, Other(spentCode))["errors"], "otp_code: incorrect, 2 tries left");
+    EXPECT_EQ(submit(spent, Other(spentCode))["errors"], "otp_code: incorrect, 1 try left");
+    EXPECT_EQ(submit(spent, Other(spentCode))["errors"], "otp_code: incorrect, no tries left");
+    Json right = submit(spent, spentCode);
+    EXPECT_EQ(right["statusCode"], 800300);
+    EXPECT_EQ(right["errors"], "otp_code: no tries left");
 }
 
 TEST_F(Otp, ResendGivesANewTokenAndCodeAndRetiresTheOldOnes) {

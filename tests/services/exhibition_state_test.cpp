@@ -77,13 +77,8 @@ TEST_F(State, ABadReminderListChangesNothing) {
     EXPECT_EQ(ReminderSlugs(user), (std::vector<std::string>{"cloud-for-public-services"}));
 }
 
-class Counter : public ExhibitionFixture {
+class Counter : public ServiceTokenFixture {
 protected:
-    std::string service;
-    void SetUp() override {
-        ExhibitionFixture::SetUp();
-        service = ServiceToken();
-    }
     Json Change(TestClient& c, const std::string& value) {
         return c.PostForm("/api/live-multiplayer-users", {{"value", value}}, Bearer(service)).json();
     }

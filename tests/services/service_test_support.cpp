@@ -133,6 +133,11 @@ void ExhibitionFixture::Restart(const Expo::Services::Exhibition::ExhibitionSett
     client = std::make_unique<TestClient>(port);
 }
 
+void ServiceTokenFixture::SetUp() {
+    ExhibitionFixture::SetUp();
+    service = ServiceToken();
+}
+
 std::string ExhibitionFixture::ServiceToken() {
     auto r = client->PostEmpty("/api/token", Basic(kAppUser, kAppPassword));
     EXPECT_EQ(r.status, 200);

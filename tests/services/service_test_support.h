@@ -95,6 +95,13 @@ protected:
     std::string RegisterByEmail(const std::string& email, const std::string& name = "New Visitor");
 };
 
+// The backend with the app's service token already in hand, as most routes want it.
+class ServiceTokenFixture : public ExhibitionFixture {
+protected:
+    std::string service;
+    void SetUp() override;
+};
+
 // The seeded demo visitor.
 constexpr const char* kDemoDial = "+880";
 constexpr const char* kDemoPhone = "01711000000";
