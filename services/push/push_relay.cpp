@@ -48,6 +48,7 @@ struct Core : Net::ServerLoop {
     mutable std::mutex mutex;
     std::map<std::string, Device> devices;                     // by token hash
     std::vector<std::weak_ptr<DeviceConnection>> connections;  // I/O thread only
+    std::vector<std::weak_ptr<Net::HttpSession>> requests;     // I/O thread only; closed on stop
 
     void Accept();
     void Shutdown();
@@ -179,8 +180,12 @@ private:
 };
 
 void Core::Accept() {
-    AcceptEach(
-        [this](tcp::socket socket) { std::make_shared<HttpConnection>(*this, std::move(socket))->Start(); });
+    AcceptEach([this](tcp::socket socket) {
+        auto connection = std::make_shared<HttpConnection>(*this, std::move(socket));
+        requests.push_back(connection);
+        std::erase_if(requests, [](const auto& w) { return w.expired(); });
+        connection->Start();
+    });
 }
 
 std::string Core::Register(const std::shared_ptr<DeviceConnection>& connection, const std::string& token,
@@ -253,11 +258,18 @@ std::string Core::MessageFrame(const std::string& from, const std::optional<Rela
 
 void Core::Shutdown() {
     StopAccepting();
+    // An unfinished request would otherwise keep the loop busy until it times out.
+    for (const auto& weak : requests) {
+        if (auto request = weak.lock()) {
+            request->Close();
+        }
+    }
     for (const auto& weak : connections) {
         if (auto connection = weak.lock()) {
             connection->Close(websocket::close_code::going_away);
         }
     }
+    requests.clear();
     connections.clear();
 }
 

@@ -3,8 +3,14 @@
 // it comes back.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -154,6 +160,26 @@ TEST_F(PushRelayTest, HttpSendNeedsTheServerKeyAndAKnownToken) {
     }
     ASSERT_TRUE(PumpUntil(*client, [&] { return messages.size() == 1; }));
     EXPECT_EQ(messages[0].Notification->Body, "B");
+}
+
+// A client that sends half a request and waits must not hold the relay's stop up
+// until the request times out.
+TEST_F(PushRelayTest, StopClosesAConnectionInTheMiddleOfARequest) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(relay->Port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string half = "POST /send HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{";
+    ASSERT_EQ(::send(fd, half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the relay is reading it now
+    auto stopped = std::async(std::launch::async, [this] { relay->Stop(); });
+    const bool done = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    ::close(fd);
+    stopped.wait();
+    EXPECT_TRUE(done) << "the relay waited for the unfinished request";
 }
 
 TEST(RelayPushMessaging, ReportsMissingOrInvalidRelayAddresses) {
