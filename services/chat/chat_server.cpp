@@ -224,18 +224,8 @@ void ServerCore::Register(const std::shared_ptr<SocketConnection>& connection, s
 void ServerCore::Shutdown() {
     StopAccepting();
     keepAlive->cancel();
-    for (const auto& weak : httpConnections) {
-        if (auto connection = weak.lock()) {
-            connection->Close();
-        }
-    }
-    for (const auto& weak : socketConnections) {
-        if (auto connection = weak.lock()) {
-            connection->Close(websocket::close_code::going_away);
-        }
-    }
-    httpConnections.clear();
-    socketConnections.clear();
+    Net::CloseAll(httpConnections);
+    Net::CloseAll(socketConnections);
     socketsByUser.clear();
 }
 

@@ -20,7 +20,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Expo::Services::Net {
 
@@ -154,5 +156,21 @@ private:
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
 };
+
+// Closes every session of the list that still lives (an unfinished request or an open socket
+// would otherwise keep the loop busy until it times out), then forgets them all.
+template <class Session>
+void CloseAll(std::vector<std::weak_ptr<Session>>& sessions) {
+    for (const auto& weak : sessions) {
+        if (auto session = weak.lock()) {
+            if constexpr (std::is_base_of_v<WebSocketSession, Session>) {
+                session->Close(websocket::close_code::going_away);
+            } else {
+                session->Close();
+            }
+        }
+    }
+    sessions.clear();
+}
 
 }  // namespace Expo::Services::Net

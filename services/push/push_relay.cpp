@@ -258,19 +258,8 @@ std::string Core::MessageFrame(const std::string& from, const std::optional<Rela
 
 void Core::Shutdown() {
     StopAccepting();
-    // An unfinished request would otherwise keep the loop busy until it times out.
-    for (const auto& weak : requests) {
-        if (auto request = weak.lock()) {
-            request->Close();
-        }
-    }
-    for (const auto& weak : connections) {
-        if (auto connection = weak.lock()) {
-            connection->Close(websocket::close_code::going_away);
-        }
-    }
-    requests.clear();
-    connections.clear();
+    Net::CloseAll(requests);
+    Net::CloseAll(connections);
 }
 
 }  // namespace
