@@ -223,7 +223,7 @@ TEST(Config, FileErrors) {
 }
 
 TEST(Config, ExampleFileIsComplete) {
-    const fs::path example = fs::path(__FILE__).parent_path() / "../../data/settings.example.json";
+    const fs::path example = fs::path(EXPO_TEST_FIXTURES) / "../../data/settings.example.json";
     Result<Config> config = Config::Load(example, Env({}));
     ASSERT_TRUE(config.Ok()) << config.Error();
     EXPECT_NE(config->backendBaseUrl.find("example.invalid"), std::string::npos);
