@@ -25,17 +25,15 @@ std::uint32_t Le32(const std::uint8_t* p) {
 std::uint16_t Le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
-void Put32(Bytes& out, std::uint32_t v) {
+// Writers into a buffer sized up front (GCC 12 at -O3 misjudges growing inserts of tags).
+void Put32(std::uint8_t* at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 }
-void Put16(Bytes& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void PutTag(Bytes& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+void Put16(std::uint8_t* at, std::uint16_t v) {
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 std::vector<std::int16_t> Resample(const std::vector<std::int16_t>& in, std::uint32_t rate) {
@@ -135,23 +133,22 @@ Result<std::vector<std::int16_t>> ReadVoice(const std::filesystem::path& path) {
 
 Bytes Encode(std::span<const std::int16_t> samples, int sampleRate) {
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    Bytes out;
-    out.reserve(44 + dataBytes);
-    PutTag(out, "RIFF");
-    Put32(out, 36 + dataBytes);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, 1);  // mono
-    Put32(out, static_cast<std::uint32_t>(sampleRate));
-    Put32(out, static_cast<std::uint32_t>(sampleRate) * 2);
-    Put16(out, 2);
-    Put16(out, 16);
-    PutTag(out, "data");
-    Put32(out, dataBytes);
-    for (std::int16_t s : samples) {
-        Put16(out, static_cast<std::uint16_t>(s));
+    Bytes out(44 + std::size_t{dataBytes});
+    std::uint8_t* p = out.data();
+    std::memcpy(p, "RIFF", 4);
+    Put32(p + 4, 36 + dataBytes);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    Put32(p + 16, 16);
+    Put16(p + 20, 1);  // PCM
+    Put16(p + 22, 1);  // mono
+    Put32(p + 24, static_cast<std::uint32_t>(sampleRate));
+    Put32(p + 28, static_cast<std::uint32_t>(sampleRate) * 2);
+    Put16(p + 32, 2);
+    Put16(p + 34, 16);
+    std::memcpy(p + 36, "data", 4);
+    Put32(p + 40, dataBytes);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        Put16(p + 44 + 2 * i, static_cast<std::uint16_t>(samples[i]));
     }
     return out;
 }
