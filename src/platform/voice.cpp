@@ -239,10 +239,39 @@ void Speaker::PlayFrame() {
 // ---- VoiceView.
 
 void VoiceView::Start() {
+    TakeRole();
+}
+
+bool VoiceView::IsRecorder() {
+    TakeRole();
+    return m_isRecorder;
+}
+
+bool VoiceView::IsSpeaker() {
+    TakeRole();
+    return static_cast<bool>(m_speaker);
+}
+
+Recorder* VoiceView::RecorderInUse() {
+    TakeRole();
+    return m_isRecorder ? recorder.get() : nullptr;
+}
+
+Speaker* VoiceView::SpeakerInUse() {
+    TakeRole();
+    return m_speaker.get();
+}
+
+// The spawning code asks for the recorder in the frame the avatar is built, before Start.
+void VoiceView::TakeRole() {
+    if (m_hasRole || IsDestroyed()) {
+        return;
+    }
     NetworkView* view = GetComponent<NetworkView>();
     if (view == nullptr || view->viewID() == 0) {
         return;
     }
+    m_hasRole = true;
     if (view->IsMine()) {
         if (!recorder) {
             Recorder* own = GetComponent<Recorder>();

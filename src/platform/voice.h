@@ -251,25 +251,29 @@ private:
     std::uint64_t m_dropped = 0;
 };
 
-// The voice side of a networked avatar. When it starts it reads the NetworkView of its
-// object: on the local player's copy it is the recorder's view (the recorder set in
-// `recorder`, else the Recorder of its object, added when missing); on another player's
-// copy it plays that player's voice through a Speaker of its object (added when missing).
-// Without a NetworkView it is neither.
+// The voice side of a networked avatar. Once its object's NetworkView has an identity
+// (at the first question asked of it, or when it starts) it takes its role: on the local
+// player's copy it is the recorder's view (the recorder set in `recorder`, else the
+// Recorder of its object, added when missing); on another player's copy it plays that
+// player's voice through a Speaker of its object (added when missing). Without a
+// networked identity it is neither.
 class VoiceView final : public Component {
 public:
     Ref<Recorder> recorder;               // The recorder to use on the local copy (scene configuration).
     std::shared_ptr<VoiceClient> client;  // Passed to a Recorder or Speaker it adds; else Voice::Client().
 
-    bool IsRecorder() const { return m_isRecorder; }         // The local player's copy.
-    bool IsSpeaker() const { return m_speaker != nullptr; }  // Another player's copy.
-    Recorder* RecorderInUse() const { return m_isRecorder ? recorder.get() : nullptr; }  // Or null.
-    Speaker* SpeakerInUse() const { return m_speaker.get(); }                            // Or null.
+    bool IsRecorder();          // The local player's copy.
+    bool IsSpeaker();           // Another player's copy.
+    Recorder* RecorderInUse();  // The recorder on the local copy, else null.
+    Speaker* SpeakerInUse();    // The speaker on another player's copy, else null.
 
 protected:
     void Start() override;
 
 private:
+    void TakeRole();
+
+    bool m_hasRole = false;
     bool m_isRecorder = false;
     Ref<Speaker> m_speaker;
 };

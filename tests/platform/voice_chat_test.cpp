@@ -108,6 +108,13 @@ TEST_F(VoiceChat, TheLocalAvatarIsTheRecordersViewAndOthersGetASpeaker) {
     EXPECT_EQ(nextView.RecorderInUse(), &primary);
     EXPECT_EQ(next.GetComponent<Recorder>(), nullptr);
 
+    // Asked in the frame it was built, before it started (as the spawning code does).
+    GameObject& fresh = GameObject::Create("A on A, just spawned");
+    fresh.AddComponent<NetworkView>().AssignIdentity(1003, 1, true, nullptr);
+    VoiceView& freshView = fresh.AddComponent<VoiceView>();
+    EXPECT_TRUE(freshView.IsRecorder());
+    EXPECT_EQ(freshView.RecorderInUse(), fresh.GetComponent<Recorder>());
+
     GameObject& plain = GameObject::Create("not networked");
     VoiceView& alone = plain.AddComponent<VoiceView>();
     Frames(1);

@@ -252,6 +252,14 @@ TEST(HeadlessVoiceOutput, AStreamResumingAfterAPauseStartsAfreshAndTheMixIsBound
     ASSERT_EQ(mixed.size(), static_cast<std::size_t>((0.5 + 0.06) * 48000) + 960);
     EXPECT_EQ(mixed[static_cast<std::size_t>(0.5 * 48000)], 0);  // silence between
 
+    // Two loud voices at once clip instead of wrapping around.
+    HeadlessVoiceOutput pair({});
+    VoiceFrame louder;
+    louder.fill(-30000);
+    pair.Play(1, louder, 1.f, 0);
+    pair.Play(2, louder, 1.f, 0);
+    EXPECT_EQ(pair.Mixed().back(), -32768);
+
     for (int i = 0; i < 100; ++i) {
         output.Play(1, loud, 1.f, 0.52 + i * 0.02);
     }

@@ -253,7 +253,9 @@ void HeadlessVoiceOutput::Play(int speaker, const VoiceFrame& pcm, float gain, d
         m_mix.resize(static_cast<std::size_t>(cursor), 0);
     }
     for (std::size_t i = 0; i < pcm.size(); ++i) {
-        m_mix[static_cast<std::size_t>(start) + i] += static_cast<std::int32_t>(std::lround(pcm[i] * gain));
+        std::int16_t& mixed = m_mix[static_cast<std::size_t>(start) + i];
+        mixed =
+            static_cast<std::int16_t>(std::clamp<long>(mixed + std::lround(pcm[i] * gain), -32768, 32767));
     }
     m_dirty = true;
     if (m_options.flushIntervalSeconds > 0 && time - m_lastFlush >= m_options.flushIntervalSeconds) {
@@ -269,19 +271,11 @@ VoiceLevel HeadlessVoiceOutput::Level(int speaker) const {
     return it == m_levels.end() ? VoiceLevel{} : it->second;
 }
 
-std::vector<std::int16_t> HeadlessVoiceOutput::Mixed() const {
-    std::vector<std::int16_t> out(m_mix.size());
-    std::transform(m_mix.begin(), m_mix.end(), out.begin(),
-                   [](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); });
-    return out;
-}
-
 Result<void> HeadlessVoiceOutput::Flush() {
     if (m_options.file.empty() || (m_written && !m_dirty)) {
         return {};
     }
-    const std::vector<std::int16_t> mixed = Mixed();
-    if (Result<void> ok = Files::ReplaceFile(m_options.file, Wav::Encode(mixed, VoiceFormat::kSampleRate));
+    if (Result<void> ok = Files::ReplaceFile(m_options.file, Wav::Encode(m_mix, VoiceFormat::kSampleRate));
         !ok) {
         return Failure{"cannot write the voice output: " + ok.Error()};
     }

@@ -86,14 +86,14 @@ public:
 
     const std::map<int, VoiceLevel>& Levels() const { return m_levels; }  // Per speaker, by actor.
     VoiceLevel Level(int speaker) const;                                  // Zeros for a speaker never heard.
-    std::vector<std::int16_t> Mixed() const;  // The mix so far, clipped to 16 bits.
+    const std::vector<std::int16_t>& Mixed() const { return m_mix; }  // The mix so far (sums clip).
     Result<void> Flush();  // Writes the file now (also when nothing was heard); nothing without one.
 
 private:
     Options m_options;
     bool m_started = false;
     double m_origin = 0;  // Engine time of sample 0.
-    std::vector<std::int32_t> m_mix;
+    std::vector<std::int16_t> m_mix;
     std::map<int, std::int64_t> m_cursor;  // Per speaker: where its next frame goes.
     std::map<int, VoiceLevel> m_levels;
     bool m_fullLogged = false;
