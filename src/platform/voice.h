@@ -159,6 +159,8 @@ private:
     std::uint64_t m_unheard = 0;
 };
 
+// Install the client before the first scene loads: components take the current one when
+// they awake.
 namespace Voice {
 void SetClient(std::shared_ptr<VoiceClient> client);  // Null: a client with nothing attached.
 std::shared_ptr<VoiceClient> Client();                // The current one (never null).
