@@ -194,8 +194,7 @@ void Speaker::Receive(const std::vector<std::uint8_t>& frame) {
     const std::span<const std::uint8_t> packet(frame.data() + VoiceFormat::kHeaderBytes,
                                                frame.size() - VoiceFormat::kHeaderBytes);
     if (Result<void> ok = VoiceDecoder::Check(packet); !ok) {
-        ++m_dropped;
-        Log::Warning("Voice: frame of player " + std::to_string(m_actor) + " dropped: " + ok.Error());
+        DropMalformed(ok.Error());
         return;
     }
     const std::uint16_t sequence = static_cast<std::uint16_t>((frame[0] << 8) | frame[1]);
@@ -218,12 +217,19 @@ void Speaker::Receive(const std::vector<std::uint8_t>& frame) {
     }
     m_expected = static_cast<std::uint16_t>(sequence + 1);
     if (Result<void> ok = m_decoder->Decode(packet, m_pcm); !ok) {
-        ++m_dropped;
-        Log::Warning("Voice: frame of player " + std::to_string(m_actor) + " dropped: " + ok.Error());
+        DropMalformed(ok.Error());
         return;
     }
     ++m_played;
     PlayFrame();
+}
+
+void Speaker::DropMalformed(const std::string& reason) {
+    ++m_dropped;
+    // A peer sending junk 50 times a second must not flood the log.
+    if (m_malformed++ % 250 == 0) {
+        Log::Warning("Voice: frame of player " + std::to_string(m_actor) + " dropped: " + reason);
+    }
 }
 
 void Speaker::PlayFrame() {

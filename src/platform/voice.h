@@ -61,13 +61,17 @@ using VoiceFrame = std::array<std::int16_t, VoiceFormat::kFrameSamples>;
 
 // ---- Codec.
 
+namespace detail {
+struct OpusStateDeleter {
+    void operator()(OpusEncoder* state) const noexcept;
+    void operator()(OpusDecoder* state) const noexcept;
+};
+}  // namespace detail
+
 // Encodes 20 ms frames into Opus packets (VoIP mode).
 class VoiceEncoder {
 public:
     static Result<VoiceEncoder> Create(int bitrate = 24000);  // Bits per second, 6000..510000.
-    VoiceEncoder(VoiceEncoder&&) noexcept;
-    VoiceEncoder& operator=(VoiceEncoder&&) noexcept;
-    ~VoiceEncoder();
 
     // Writes one packet of at most kMaxPacketBytes into out; its length, or a failure.
     Result<std::size_t> Encode(std::span<const std::int16_t, VoiceFormat::kFrameSamples> pcm,
@@ -75,16 +79,13 @@ public:
 
 private:
     explicit VoiceEncoder(OpusEncoder* state) : m_state(state) {}
-    OpusEncoder* m_state = nullptr;
+    std::unique_ptr<OpusEncoder, detail::OpusStateDeleter> m_state;
 };
 
 // Decodes Opus packets of exactly one 20 ms frame; conceals lost ones.
 class VoiceDecoder {
 public:
     static Result<VoiceDecoder> Create();
-    VoiceDecoder(VoiceDecoder&&) noexcept;
-    VoiceDecoder& operator=(VoiceDecoder&&) noexcept;
-    ~VoiceDecoder();
 
     // Decodes one packet; a failure (the decoder state unchanged) for an empty or invalid
     // packet, or one that does not hold exactly 20 ms.
@@ -94,7 +95,7 @@ public:
 
 private:
     explicit VoiceDecoder(OpusDecoder* state) : m_state(state) {}
-    OpusDecoder* m_state = nullptr;
+    std::unique_ptr<OpusDecoder, detail::OpusStateDeleter> m_state;
 };
 
 // ---- Devices.
@@ -241,6 +242,7 @@ private:
     void Subscribe();
     void Receive(const std::vector<std::uint8_t>& frame);
     void PlayFrame();
+    void DropMalformed(const std::string& reason);
 
     std::optional<VoiceDecoder> m_decoder;
     Ref<AudioSource> m_source;
@@ -251,6 +253,7 @@ private:
     std::uint64_t m_played = 0;
     std::uint64_t m_concealed = 0;
     std::uint64_t m_dropped = 0;
+    std::uint64_t m_malformed = 0;  // Of the dropped: logged now and then.
 };
 
 // The voice side of a networked avatar. Once its object's NetworkView has an identity

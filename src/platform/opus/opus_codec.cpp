@@ -13,6 +13,14 @@ std::string OpusError(int code) {
 }
 }  // namespace
 
+void detail::OpusStateDeleter::operator()(OpusEncoder* state) const noexcept {
+    opus_encoder_destroy(state);
+}
+
+void detail::OpusStateDeleter::operator()(OpusDecoder* state) const noexcept {
+    opus_decoder_destroy(state);
+}
+
 Result<VoiceEncoder> VoiceEncoder::Create(int bitrate) {
     if (bitrate < 6000 || bitrate > 510000) {
         return Failure{"voice bit rate must be 6000..510000 bits per second"};
@@ -27,31 +35,13 @@ Result<VoiceEncoder> VoiceEncoder::Create(int bitrate) {
     return VoiceEncoder(state);
 }
 
-VoiceEncoder::VoiceEncoder(VoiceEncoder&& other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
-
-VoiceEncoder& VoiceEncoder::operator=(VoiceEncoder&& other) noexcept {
-    if (this != &other) {
-        if (m_state != nullptr) {
-            opus_encoder_destroy(m_state);
-        }
-        m_state = std::exchange(other.m_state, nullptr);
-    }
-    return *this;
-}
-
-VoiceEncoder::~VoiceEncoder() {
-    if (m_state != nullptr) {
-        opus_encoder_destroy(m_state);
-    }
-}
-
 Result<std::size_t> VoiceEncoder::Encode(std::span<const std::int16_t, VoiceFormat::kFrameSamples> pcm,
                                          std::span<std::uint8_t> out) {
     if (m_state == nullptr) {
         return Failure{"the voice encoder was moved from"};
     }
     const std::size_t room = std::min(out.size(), VoiceFormat::kMaxPacketBytes);
-    const opus_int32 n = opus_encode(m_state, pcm.data(), VoiceFormat::kFrameSamples, out.data(),
+    const opus_int32 n = opus_encode(m_state.get(), pcm.data(), VoiceFormat::kFrameSamples, out.data(),
                                      static_cast<opus_int32>(room));
     if (n < 0) {
         return Failure{"voice encoding failed: " + OpusError(n)};
@@ -66,24 +56,6 @@ Result<VoiceDecoder> VoiceDecoder::Create() {
         return Failure{"cannot create the voice decoder: " + OpusError(error)};
     }
     return VoiceDecoder(state);
-}
-
-VoiceDecoder::VoiceDecoder(VoiceDecoder&& other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
-
-VoiceDecoder& VoiceDecoder::operator=(VoiceDecoder&& other) noexcept {
-    if (this != &other) {
-        if (m_state != nullptr) {
-            opus_decoder_destroy(m_state);
-        }
-        m_state = std::exchange(other.m_state, nullptr);
-    }
-    return *this;
-}
-
-VoiceDecoder::~VoiceDecoder() {
-    if (m_state != nullptr) {
-        opus_decoder_destroy(m_state);
-    }
 }
 
 Result<void> VoiceDecoder::Check(std::span<const std::uint8_t> packet) {
@@ -109,8 +81,8 @@ Result<void> VoiceDecoder::Decode(std::span<const std::uint8_t> packet, VoiceFra
     if (Result<void> ok = Check(packet); !ok) {
         return ok;
     }
-    const int n = opus_decode(m_state, packet.data(), static_cast<opus_int32>(packet.size()), out.data(),
-                              VoiceFormat::kFrameSamples, 0);
+    const int n = opus_decode(m_state.get(), packet.data(), static_cast<opus_int32>(packet.size()),
+                              out.data(), VoiceFormat::kFrameSamples, 0);
     if (n != VoiceFormat::kFrameSamples) {
         return Failure{"invalid voice packet: " + OpusError(n < 0 ? n : OPUS_INVALID_PACKET)};
     }
@@ -118,8 +90,8 @@ Result<void> VoiceDecoder::Decode(std::span<const std::uint8_t> packet, VoiceFra
 }
 
 void VoiceDecoder::Conceal(VoiceFrame& out) {
-    if (m_state == nullptr || opus_decode(m_state, nullptr, 0, out.data(), VoiceFormat::kFrameSamples, 0) !=
-                                  VoiceFormat::kFrameSamples) {
+    if (m_state == nullptr || opus_decode(m_state.get(), nullptr, 0, out.data(), VoiceFormat::kFrameSamples,
+                                          0) != VoiceFormat::kFrameSamples) {
         out.fill(0);
     }
 }
