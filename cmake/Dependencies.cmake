@@ -11,6 +11,7 @@ find_package(glm REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat libavutil libavcodec)
+pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)

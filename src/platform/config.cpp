@@ -10,6 +10,7 @@
 
 #include "platform/json.h"
 #include "platform/log.h"
+#include "platform/voice.h"
 
 namespace Expo::Platform {
 namespace {
@@ -26,7 +27,8 @@ enum class Check {
     Password,   // ASCII, may be empty
     LogLevel,
     Path,
-    Count,  // integer >= 0
+    Microphone,  // none, tone:HZ[:AMPLITUDE] or file:PATH
+    Count,       // integer >= 0
 };
 
 struct Setting {
@@ -61,7 +63,18 @@ const Setting kSettings[] = {
     {"dataFolder", &Config::dataFolder, Check::Path},
     {"logLevel", &Config::logLevel, Check::LogLevel},
     {"pushRelayUrl", &Config::pushRelayUrl, Check::WsUrl, true},
+    {"voiceMicrophone", &Config::voiceMicrophone, Check::Microphone, true},
+    {"voiceOutputFile", &Config::voiceOutputFile, Check::Path, true},
 };
+
+// Paths in the settings are relative to the settings file's folder.
+std::string ResolvePath(const std::string& value, const std::filesystem::path& baseFolder) {
+    std::filesystem::path path(value);
+    if (path.is_relative()) {
+        path = baseFolder / path;
+    }
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
 
 // Values shown in error texts: only addresses, never credentials or keys.
 bool MayShowValue(Check check) {
@@ -150,6 +163,10 @@ std::string Validate(Check check, const std::string& value) {
                 return "";
             }
             return "must be one of info, warning, error, off";
+        case Check::Microphone: {
+            Result<MicrophoneChoice> choice = MicrophoneChoice::Parse(value);
+            return choice ? "" : choice.Error();
+        }
         case Check::Count:
             return "";
     }
@@ -246,11 +263,9 @@ Result<Config> Config::FromText(std::string_view text, const std::filesystem::pa
             continue;
         }
         if (setting.check == Check::Path) {
-            std::filesystem::path path(value);
-            if (path.is_relative()) {
-                path = baseFolder / path;
-            }
-            value = std::filesystem::absolute(path).lexically_normal().string();
+            value = ResolvePath(value, baseFolder);
+        } else if (setting.check == Check::Microphone && value.starts_with("file:")) {
+            value = "file:" + ResolvePath(value.substr(5), baseFolder);
         }
         config.*setting.text = std::move(value);
     }

@@ -30,6 +30,13 @@
 //   logLevel                EXPO_LOG_LEVEL                 info, warning, error or off
 //   pushRelayUrl            EXPO_PUSH_RELAY_URL            optional ws(s) URL of the push relay; absent or
 //                                                          empty: the app runs without push messages
+//   voiceMicrophone         EXPO_VOICE_MICROPHONE          optional: none, tone:HZ[:AMPLITUDE] (amplitude
+//                                                          0..1, default 0.5) or file:PATH (16-bit PCM WAV,
+//                                                          relative to the settings file's folder); absent
+//                                                          or empty: none, the visitor cannot be heard
+//   voiceOutputFile         EXPO_VOICE_OUTPUT_FILE         optional path of the WAV file the voices of the
+//                                                          others are mixed into (relative to the settings
+//                                                          file's folder); absent or empty: no file
 //
 // Loading reports every missing or malformed setting by name in one failure.
 // Error texts name settings but never contain the value of a secret one (nor,
@@ -71,7 +78,9 @@ struct Config {
     std::string appVersion;
     std::string dataFolder;  // absolute after loading
     std::string logLevel;
-    std::string pushRelayUrl;  // optional; empty when there is no push service
+    std::string pushRelayUrl;     // optional; empty when there is no push service
+    std::string voiceMicrophone;  // optional; empty for none; a file's path absolute after loading
+    std::string voiceOutputFile;  // optional; empty for none; absolute after loading
 
     // Looks up an environment variable; empty when it is not set.
     using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;

@@ -170,19 +170,18 @@ Result<std::string> ReadAllText(std::string_view name) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-Result<void> WriteAllBytes(std::string_view name, std::span<const std::uint8_t> bytes) {
-    Result<fs::path> path = Resolve(name);
-    if (!path) {
-        return Failure{path.Error()};
-    }
-    const fs::path dir = path->parent_path();
+namespace {
+// Writes a temporary beside path, then renames it over path; errors name the file as `name`.
+Result<void> WriteAtomically(const fs::path& path, std::string_view name,
+                             std::span<const std::uint8_t> bytes) {
+    const fs::path dir = path.parent_path();
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
         return Failure{"cannot write " + Quote(name) + ": " + ec.message()};
     }
     const fs::path temp =
-        dir / (std::string(kTempPrefix) + path->filename().string() + "-" + std::to_string(::getpid()) + "-" +
+        dir / (std::string(kTempPrefix) + path.filename().string() + "-" + std::to_string(::getpid()) + "-" +
                std::to_string(g_tempCounter.fetch_add(1)));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -202,13 +201,29 @@ Result<void> WriteAllBytes(std::string_view name, std::span<const std::uint8_t> 
     if (g_failBeforeRename.exchange(false)) {
         return Failure{"write of " + Quote(name) + " interrupted before the rename"};
     }
-    if (::rename(temp.c_str(), path->c_str()) != 0) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
         std::string error = Errno();
         ::unlink(temp.c_str());
         return Failure{"cannot write " + Quote(name) + ": " + error};
     }
     SyncDirectory(dir);
     return {};
+}
+}  // namespace
+
+Result<void> WriteAllBytes(std::string_view name, std::span<const std::uint8_t> bytes) {
+    Result<fs::path> path = Resolve(name);
+    if (!path) {
+        return Failure{path.Error()};
+    }
+    return WriteAtomically(*path, name, bytes);
+}
+
+Result<void> ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    if (path.empty() || path.filename().empty()) {
+        return Failure{"cannot write " + Quote(path.string()) + ": not a file name"};
+    }
+    return WriteAtomically(fs::absolute(path).lexically_normal(), path.string(), bytes);
 }
 
 Result<void> WriteAllText(std::string_view name, std::string_view text) {

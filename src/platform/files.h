@@ -41,6 +41,10 @@ Result<void> WriteAllBytes(std::string_view name, std::span<const std::uint8_t> 
 Result<void> WriteAllText(std::string_view name, std::string_view text);                 // Atomic replace.
 Result<void> Delete(std::string_view name);  // Removes the file; a missing file is not an error.
 
+// The same atomic replace for a file anywhere (an output the deployment names), not
+// checked against the data folder; its folder is created when missing.
+Result<void> ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
 namespace Testing {
 // The next write stops after its temporary file is complete and before the
 // rename, as a crash there would, and reports a failure. The temporary stays.

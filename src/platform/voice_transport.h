@@ -1,6 +1,7 @@
 // The carrier of voice frames between the players of one realtime room.
 //
-// A frame is one encoded 20 ms packet (48 kHz mono Opus). The carrier neither
+// A frame is one encoded 20 ms packet (48 kHz mono Opus) behind the sender's
+// 2-byte frame number (see voice.h), opaque to the carrier. The carrier neither
 // decodes nor mixes: it hands the local recorder's frames to the room and the
 // room's frames, tagged with the player the service says sent them, to the
 // local voice views. Frames arrive on the main loop (from the realtime
