@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -286,6 +290,35 @@ TEST_F(BeastWebSocketTlsTest, TrustedCertificateOpensWithServerName) {
     ASSERT_TRUE(PumpUntil(*socket, [&] { return !recorder.Messages().empty(); }));
     EXPECT_EQ(recorder.Messages(), std::vector<std::string>{"over tls"});
     EXPECT_EQ(server.ServerNames(), std::vector<std::string>{"localhost"});
+}
+
+// A bundle file named in the settings replaces the system store: what it holds is trusted,
+// and nothing else is.
+TEST_F(BeastWebSocketTlsTest, ACaBundleFileIsTheOnlyTrust) {
+    const ExpoTest::TestCertificate cert = ExpoTest::MakeLocalhostCertificate();
+    const ExpoTest::TestCertificate other = ExpoTest::MakeLocalhostCertificate();
+    const ExpoTest::EchoServerTls tls{cert.certificatePem, cert.privateKeyPem};
+    EchoServer server(&tls);
+    const std::string bundle =
+        ::testing::TempDir() + "/expo-ca-bundle-" + std::to_string(::getpid()) + ".pem";
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "the server's authority" : "another authority");
+        std::ofstream(bundle) << (right ? cert.certificatePem : other.certificatePem);
+        BeastWebSocketOptions options;
+        options.caBundleFile = bundle;
+        auto socket = MakeBeastWebSocket(options);
+        Recorder recorder(*socket);
+        ASSERT_TRUE(socket->Connect(Url(server, "localhost")));
+        ASSERT_TRUE(PumpUntil(*socket, [&] { return !recorder.events.empty(); }));
+        if (right) {
+            EXPECT_EQ(recorder.events, std::vector<std::string>{"open"})
+                << testing::PrintToString(recorder.errors);
+        } else {
+            ASSERT_TRUE(PumpUntil(*socket, [&] { return recorder.Closed(); }));
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"error", "close 1006 "}));
+        }
+    }
+    std::remove(bundle.c_str());
 }
 
 TEST_F(BeastWebSocketTlsTest, UntrustedOrMismatchedCertificateIsRefused) {
