@@ -19,6 +19,7 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "push/push_relay.h"
+#include "support/form_fields.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ public:
             Note(space == std::string::npos ? value : value.substr(space + 1));
         }
         for (const char* field : {"otp_code", "token", "fcm_token"}) {
-            for (const auto& [name, value] : Fields(request.body)) {
+            for (const auto& [name, value] : TestSupport::FormFields(request.body)) {
                 if (name == field) {
                     Note(value);
                 }
@@ -77,35 +78,6 @@ public:
     std::set<std::string> secrets;
 
 private:
-    static std::vector<std::pair<std::string, std::string>> Fields(const std::string& body) {
-        std::vector<std::pair<std::string, std::string>> out;
-        std::size_t start = 0;
-        while (start < body.size()) {
-            std::size_t end = body.find('&', start);
-            end = end == std::string::npos ? body.size() : end;
-            const std::string pair = body.substr(start, end - start);
-            const std::size_t eq = pair.find('=');
-            if (eq != std::string::npos) {
-                out.emplace_back(pair.substr(0, eq), Decode(pair.substr(eq + 1)));
-            }
-            start = end + 1;
-        }
-        return out;
-    }
-    static std::string Decode(const std::string& s) {
-        std::string out;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '+') {
-                out += ' ';
-            } else if (s[i] == '%' && i + 2 < s.size()) {
-                out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else {
-                out += s[i];
-            }
-        }
-        return out;
-    }
     void NoteTokens(const Json::Value& value) {
         if (value.IsObject()) {
             for (std::size_t i = 0; i < value.Size(); ++i) {

@@ -87,19 +87,22 @@ struct TlsVisit : E2e::VisitFixture {
     }
 };
 
+// A returning visitor asks for a code by phone.
+const std::string kAskForACode =
+    "wait scene \"Auth Scene\" within 40s\n"
+    "wait visible SignInPanel\n"
+    "set PhoneToggle on\n"
+    "type PhoneInput 01711000000\n"
+    "tap SignInButton\n";
+
 TEST_F(TlsVisit, WithTheAuthorityAVisitorSignsInAndTheSocketsConnect) {
-    const Expo::Runner::RunResult r = Visit(
-        "wait scene \"Auth Scene\" within 40s\n"
-        "wait visible SignInPanel\n"
-        "set PhoneToggle on\n"
-        "type PhoneInput 01711000000\n"
-        "tap SignInButton\n"
-        "wait visible OtpPanel within 15s\n"
-        "code OtpInput \"+8801711000000\" within 15s\n"
-        "tap SubmitOtpButton\n"
-        "wait scene \"Character Customization Scene\" within 30s\n"
-        "wait visible PlayButton\n",
-        Options(TlsConfig(true)));
+    const Expo::Runner::RunResult r = Visit(kAskForACode +
+                                                "wait visible OtpPanel within 15s\n"
+                                                "code OtpInput \"+8801711000000\" within 15s\n"
+                                                "tap SubmitOtpButton\n"
+                                                "wait scene \"Character Customization Scene\" within 30s\n"
+                                                "wait visible PlayButton\n",
+                                            Options(TlsConfig(true)));
     ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.reason << "\n" << transcript.str();
     EXPECT_EQ(transcript.str().find("popup"), std::string::npos) << transcript.str();
     // The chat socket (opened at sign-in) and the push relay both came up over wss.
@@ -119,14 +122,8 @@ TEST_F(TlsVisit, WithTheAuthorityAVisitorSignsInAndTheSocketsConnect) {
 
 TEST_F(TlsVisit, WithoutTheAuthorityTheClientRefusesTheBackendAndShowsTheFailure) {
     LogCapture log;
-    const Expo::Runner::RunResult r = Visit(
-        "wait scene \"Auth Scene\" within 40s\n"
-        "wait visible SignInPanel\n"
-        "set PhoneToggle on\n"
-        "type PhoneInput 01711000000\n"
-        "tap SignInButton\n"
-        "wait popup \"Sing Up Failed!\" within 30s\n",
-        Options(TlsConfig(false)));
+    const Expo::Runner::RunResult r =
+        Visit(kAskForACode + "wait popup \"Sing Up Failed!\" within 30s\n", Options(TlsConfig(false)));
     ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.reason << "\n" << transcript.str();
     EXPECT_TRUE(log.Contains("Unable to complete SSL connection")) << log.Joined();
     EXPECT_EQ(transcript.str().find("Character Customization Scene"), std::string::npos) << transcript.str();
