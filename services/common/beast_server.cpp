@@ -61,8 +61,7 @@ bool ServerLoop::UseTls(std::string_view logName, const std::string& certificate
 
 Stream ServerLoop::Wrap(tcp::socket socket) const {
     if (tls) {
-        return Stream(std::in_place_type<TlsStream>, std::move(socket),
-                      const_cast<asio::ssl::context&>(*tls));
+        return Stream(std::in_place_type<TlsStream>, std::move(socket), *tls);
     }
     return Stream(std::in_place_type<PlainStream>, std::move(socket));
 }

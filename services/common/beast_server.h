@@ -53,9 +53,10 @@ struct ServerLoop {
     std::optional<tcp::acceptor> acceptor;
     std::thread thread;
     bool running = false;
-    std::uint16_t port = 0;                 // the bound port, kept after Stop
-    bool stopping = false;                  // I/O thread only while running
-    std::optional<asio::ssl::context> tls;  // set: every connection speaks TLS
+    std::uint16_t port = 0;  // the bound port, kept after Stop
+    bool stopping = false;   // I/O thread only while running
+    // Set: every connection speaks TLS. Streams take the context by non-const reference.
+    mutable std::optional<asio::ssl::context> tls;
 
     // Serves TLS with the certificate chain and private key of these PEM files, from the next
     // connection on. False (logged, never the key's content) when they cannot be used.
