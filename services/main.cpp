@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     bool withoutPush = false;
     int pushPort = 0;
     int pushLeadMinutes = 15;
+    std::string tlsCertificate, tlsKey;
     app.add_option("--host", host, "Address to bind (default 127.0.0.1)");
     app.add_option("--exhibition-port", exhibitionPort, "Port of the exhibition backend (0 = a free port)")
         ->check(CLI::Range(0, 65535));
@@ -94,7 +95,17 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 65535));
     app.add_option("--push-lead-minutes", pushLeadMinutes, "Minutes before a seminar its reminder is pushed")
         ->check(CLI::Range(0, 7 * 24 * 60));
+    app.add_option("--tls-cert", tlsCertificate,
+                   "PEM certificate chain: every peer serves https and wss with it (needs --tls-key)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--tls-key", tlsKey, "PEM private key of --tls-cert")->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
+    if (tlsCertificate.empty() != tlsKey.empty()) {
+        std::cerr << "expo-services: --tls-cert and --tls-key go together" << std::endl;
+        return 2;
+    }
+    const bool tls = !tlsCertificate.empty();
+    const std::string httpScheme = tls ? "https://" : "http://";
 
     Expo::Platform::Log::SetConsoleLevel(logLevel);
 #ifdef EXPO_SERVICES_HAVE_CHAT
@@ -132,6 +143,10 @@ int main(int argc, char** argv) {
         if (!publicBaseUrl.empty()) {
             settings.publicBaseUrl = publicBaseUrl;
         }
+        if (tls) {
+            settings.tlsCertificateFile = tlsCertificate;
+            settings.tlsKeyFile = tlsKey;
+        }
 
         std::string database = ":memory:";
         if (!dataDir.empty()) {
@@ -147,12 +162,14 @@ int main(int argc, char** argv) {
         if (!withoutExhibition) {
             exhibition = std::make_unique<Exhibition::ExhibitionServer>(settings, users);
             int port = exhibition->Start(host, exhibitionPort);
-            std::cout << "exhibition http://" << ShownHost(host) << ":" << port << std::endl;
+            std::cout << "exhibition " << httpScheme << ShownHost(host) << ":" << port << std::endl;
             directory = exhibition->Directory();
             if (!withoutPush) {
                 Push::PushRelayOptions relayOptions;
                 relayOptions.bindAddress = host;
                 relayOptions.port = static_cast<std::uint16_t>(pushPort);
+                relayOptions.tlsCertificateFile = tlsCertificate;
+                relayOptions.tlsKeyFile = tlsKey;
                 relay = std::make_unique<Push::PushRelay>(relayOptions);
                 const int relayPort = relay->Start();
                 if (relayPort == 0) {
@@ -165,7 +182,8 @@ int main(int argc, char** argv) {
                 reminders = std::make_unique<Push::ReminderPusher>(
                     *relay, Push::MakeExhibitionReminderSource(users, settings, NowSeconds()), pushOptions);
                 reminders->Start();
-                std::cout << "push ws://" << ShownHost(host) << ":" << relayPort << std::endl;
+                std::cout << "push " << (tls ? "wss://" : "ws://") << ShownHost(host) << ":" << relayPort
+                          << std::endl;
             }
         } else {
             Exhibition::SeedUserAccounts(Exhibition::ContentDirectory(settings), users, NowSeconds());
@@ -179,6 +197,8 @@ int main(int argc, char** argv) {
             Chat::ChatServerOptions chatOptions;
             chatOptions.bindAddress = host;
             chatOptions.port = static_cast<std::uint16_t>(chatPort);
+            chatOptions.tlsCertificateFile = tlsCertificate;
+            chatOptions.tlsKeyFile = tlsKey;
             if (!dataDir.empty()) {
                 chatOptions.databasePath = (std::filesystem::path(dataDir) / "chat.db").string();
             }
@@ -191,7 +211,7 @@ int main(int argc, char** argv) {
                 }
                 return 1;
             }
-            std::cout << "chat http://" << ShownHost(host) << ":" << port << std::endl;
+            std::cout << "chat " << httpScheme << ShownHost(host) << ":" << port << std::endl;
         }
         // ------------------------------------------------------------------------------------------
 #else

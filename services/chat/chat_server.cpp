@@ -82,7 +82,7 @@ void Prune(std::vector<std::weak_ptr<T>>& list) {
 
 class SocketConnection : public Net::WebSocketSession {
 public:
-    SocketConnection(ServerCore& server, tcp::socket socket, ChatIdentity user)
+    SocketConnection(ServerCore& server, Net::Stream socket, ChatIdentity user)
         : WebSocketSession(server, std::move(socket), kSocketLimits),
           m_server(server),
           m_user(std::move(user)) {}
@@ -159,7 +159,7 @@ private:
             return;
         }
         Log::Info("chat: GET " + path + " 101");
-        auto connection = std::make_shared<SocketConnection>(m_server, ReleaseSocket(), std::move(*user));
+        auto connection = std::make_shared<SocketConnection>(m_server, ReleaseStream(), std::move(*user));
         m_server.socketConnections.push_back(connection);
         Prune(m_server.socketConnections);
         connection->Accept(std::move(request));
@@ -253,6 +253,10 @@ std::uint16_t ChatServer::Start() {
     s.service = std::make_unique<ChatService>(
         *s.store, s.directory, ChatServiceOptions{s.options.staffResponder, s.options.staffReplyText});
 
+    if (!s.options.tlsCertificateFile.empty() && !s.tls &&
+        !s.UseTls("chat", s.options.tlsCertificateFile, s.options.tlsKeyFile)) {
+        return 0;
+    }
     if (!s.Listen("chat", s.options.bindAddress, s.options.port)) {
         return 0;
     }

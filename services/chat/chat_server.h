@@ -19,6 +19,9 @@ struct ChatServerOptions {
     bool staffResponder = true;  // a staff member answers a visitor's first message in a chat
     std::string staffReplyText =
         "Thank you for your message! Someone from our team will be with you shortly.";
+    // Both set: REST and the socket are served over TLS (https, wss) with this PEM chain and key.
+    std::string tlsCertificateFile;
+    std::string tlsKeyFile;
 };
 
 class ChatServer {

@@ -37,6 +37,35 @@ bool ServerLoop::Listen(std::string_view logName, const std::string& bindAddress
     return true;
 }
 
+bool ServerLoop::UseTls(std::string_view logName, const std::string& certificateFile,
+                        const std::string& keyFile) {
+    const std::string name(logName);
+    asio::ssl::context context(asio::ssl::context::tls_server);
+    context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                        asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                        asio::ssl::context::no_tlsv1_1);
+    beast::error_code ec;
+    context.use_certificate_chain_file(certificateFile, ec);
+    if (ec) {
+        Log::Error(name + ": cannot use the certificate " + certificateFile + ": " + ec.message());
+        return false;
+    }
+    context.use_private_key_file(keyFile, asio::ssl::context::pem, ec);
+    if (ec) {
+        Log::Error(name + ": cannot use the private key " + keyFile + ": " + ec.message());
+        return false;
+    }
+    tls.emplace(std::move(context));
+    return true;
+}
+
+Stream ServerLoop::Wrap(tcp::socket socket) const {
+    if (tls) {
+        return Stream(std::in_place_type<TlsStream>, std::move(socket), *tls);
+    }
+    return Stream(std::in_place_type<PlainStream>, std::move(socket));
+}
+
 void ServerLoop::Run(std::string_view logName, const std::string& bindAddress) {
     io.restart();
     thread = std::thread([this] { io.run(); });
@@ -50,8 +79,23 @@ void ServerLoop::StopAccepting() {
     acceptor->close(ignored);
 }
 
-WebSocketSession::WebSocketSession(const ServerLoop& loop, tcp::socket socket, WebSocketLimits limits)
-    : m_loop(loop), m_limits(limits), m_ws(std::move(socket)) {}
+namespace {
+
+using WsVariant = std::variant<websocket::stream<PlainStream>, websocket::stream<TlsStream>>;
+
+WsVariant Upgraded(Stream stream) {
+    return std::visit(
+        [](auto&& next) -> WsVariant {
+            using Next = std::decay_t<decltype(next)>;
+            return WsVariant(std::in_place_type<websocket::stream<Next>>, std::move(next));
+        },
+        std::move(stream));
+}
+
+}  // namespace
+
+WebSocketSession::WebSocketSession(const ServerLoop& loop, Stream stream, WebSocketLimits limits)
+    : m_loop(loop), m_limits(limits), m_ws(Upgraded(std::move(stream))) {}
 
 WebSocketSession::~WebSocketSession() = default;
 
@@ -60,20 +104,22 @@ void WebSocketSession::Accept(http::request<http::string_body> request) {
     timeouts.handshake_timeout = m_limits.handshakeTimeout;
     timeouts.idle_timeout = websocket::stream_base::none();
     timeouts.keep_alive_pings = false;
-    m_ws.set_option(timeouts);
-    if (const char* server = m_limits.serverName) {
-        m_ws.set_option(websocket::stream_base::decorator(
-            [server](websocket::response_type& res) { res.set(http::field::server, server); }));
-    }
-    m_ws.read_message_max(m_limits.maxFrameBytes);
-    m_ws.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
-        if (ec || self->m_loop.stopping) {
-            return;
+    OnStream([&](auto& ws) {
+        ws.set_option(timeouts);
+        if (const char* server = m_limits.serverName) {
+            ws.set_option(websocket::stream_base::decorator(
+                [server](websocket::response_type& res) { res.set(http::field::server, server); }));
         }
-        self->m_open = true;
-        self->m_ws.text(true);
-        self->OnOpen();
-        self->Read();
+        ws.read_message_max(m_limits.maxFrameBytes);
+        ws.async_accept(request, [self = shared_from_this(), &ws](beast::error_code ec) {
+            if (ec || self->m_loop.stopping) {
+                return;
+            }
+            self->m_open = true;
+            ws.text(true);
+            self->OnOpen();
+            self->Read();
+        });
     });
 }
 
@@ -101,60 +147,101 @@ void WebSocketSession::Close(websocket::close_code code) {
         Drop();
         return;
     }
-    m_ws.async_close(code, [self = shared_from_this()](beast::error_code) {});
+    OnStream([&](auto& ws) { ws.async_close(code, [self = shared_from_this()](beast::error_code) {}); });
 }
 
 void WebSocketSession::Read() {
-    m_ws.async_read(m_buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-        if (ec) {
-            self->m_open = false;  // closed by the peer, by us, or lost
-            self->OnGone();
-            return;
-        }
-        const bool text = self->m_ws.got_text();
-        std::string frame = beast::buffers_to_string(self->m_buffer.data());
-        self->m_buffer.consume(self->m_buffer.size());
-        if (self->OnFrame(text, std::move(frame))) {
-            self->Read();
-        }
+    OnStream([&](auto& ws) {
+        ws.async_read(m_buffer, [self = shared_from_this(), &ws](beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->m_open = false;  // closed by the peer, by us, or lost
+                self->OnGone();
+                return;
+            }
+            const bool text = ws.got_text();
+            std::string frame = beast::buffers_to_string(self->m_buffer.data());
+            self->m_buffer.consume(self->m_buffer.size());
+            if (self->OnFrame(text, std::move(frame))) {
+                self->Read();
+            }
+        });
     });
 }
 
 void WebSocketSession::WriteNext() {
-    m_ws.async_write(asio::buffer(m_outbox.front()),
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                         if (ec) {
-                             self->m_outbox.clear();
-                             self->Drop();
-                             return;
-                         }
-                         self->m_outbox.pop_front();
-                         if (!self->m_outbox.empty() && !self->m_closing) {
-                             self->WriteNext();
-                         }
-                     });
+    OnStream([&](auto& ws) {
+        ws.async_write(asio::buffer(m_outbox.front()),
+                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                           if (ec) {
+                               self->m_outbox.clear();
+                               self->Drop();
+                               return;
+                           }
+                           self->m_outbox.pop_front();
+                           if (!self->m_outbox.empty() && !self->m_closing) {
+                               self->WriteNext();
+                           }
+                       });
+    });
 }
 
 void WebSocketSession::Drop() {
     m_open = false;
     m_closing = true;
-    beast::get_lowest_layer(m_ws).close();
+    OnStream([](auto& ws) { beast::get_lowest_layer(ws).close(); });
     OnGone();
 }
 
 HttpSession::HttpSession(const ServerLoop& loop, tcp::socket socket, HttpLimits limits)
-    : m_loop(loop), m_limits(limits), m_stream(std::move(socket)) {}
+    : m_loop(loop), m_limits(limits), m_stream(loop.Wrap(std::move(socket))) {}
 
 HttpSession::~HttpSession() = default;
+
+void HttpSession::Start() {
+    if (auto* tls = std::get_if<TlsStream>(&m_stream)) {
+        // The request time limit bounds the handshake too: a client that never finishes it is dropped.
+        beast::get_lowest_layer(*tls).expires_after(m_limits.requestTimeout);
+        tls->async_handshake(asio::ssl::stream_base::server,
+                             [self = shared_from_this()](beast::error_code ec) {
+                                 if (ec) {
+                                     self->Shut();
+                                     return;
+                                 }
+                                 self->ReadRequest();
+                             });
+        return;
+    }
+    ReadRequest();
+}
+
+void HttpSession::Close() {
+    if (!m_released) {
+        std::visit([](auto& s) { beast::get_lowest_layer(s).close(); }, m_stream);
+    }
+}
+
+void HttpSession::Shut() {
+    std::visit(
+        [](auto& s) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(s).socket().shutdown(tcp::socket::shutdown_send, ignored);
+            beast::get_lowest_layer(s).close();
+        },
+        m_stream);
+}
 
 void HttpSession::ReadRequest() {
     m_parser.emplace();
     m_parser->body_limit(m_limits.maxBodyBytes);
-    m_stream.expires_after(m_limits.requestTimeout);
-    http::async_read(m_stream, m_buffer, *m_parser,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                         self->OnRequest(ec, ec ? Request{} : self->m_parser->release());
-                     });
+    std::visit(
+        [&](auto& s) {
+            beast::get_lowest_layer(s).expires_after(m_limits.requestTimeout);
+            http::async_read(s, m_buffer, *m_parser,
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                 self->OnRequest(ec, ec ? Request{} : self->m_parser->release());
+                             });
+        },
+        m_stream);
 }
 
 void HttpSession::Respond(const Request& request, http::status status, std::string body, bool keepAlive) {
@@ -165,21 +252,25 @@ void HttpSession::Respond(const Request& request, http::status status, std::stri
     response->keep_alive(keepAlive);
     response->body() = std::move(body);
     response->prepare_payload();
-    http::async_write(m_stream, *response,
-                      [self = shared_from_this(), response, keepAlive](beast::error_code ec, std::size_t) {
-                          if (ec || !keepAlive || self->m_loop.stopping) {
-                              beast::error_code ignored;
-                              self->m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                              self->m_stream.close();
-                              return;
-                          }
-                          self->ReadRequest();
-                      });
+    std::visit(
+        [&](auto& s) {
+            http::async_write(
+                s, *response,
+                [self = shared_from_this(), response, keepAlive](beast::error_code ec, std::size_t) {
+                    if (ec || !keepAlive || self->m_loop.stopping) {
+                        self->Shut();
+                        return;
+                    }
+                    self->ReadRequest();
+                });
+        },
+        m_stream);
 }
 
-tcp::socket HttpSession::ReleaseSocket() {
-    m_stream.expires_never();
-    return m_stream.release_socket();
+Stream HttpSession::ReleaseStream() {
+    std::visit([](auto& s) { beast::get_lowest_layer(s).expires_never(); }, m_stream);
+    m_released = true;
+    return std::move(m_stream);
 }
 
 }  // namespace Expo::Services::Net

@@ -1,14 +1,18 @@
 // What the Beast-based stand-in peers (the chat backend and the push relay) share: a
 // listening loop on a thread of its own, WebSocket sessions with a bounded send queue,
-// and HTTP sessions that answer in JSON. It pulls in Beast, so only those servers'
+// and HTTP sessions that answer in JSON; in the clear, or all of it inside TLS once the
+// loop has a certificate (https and wss on the same port). It pulls in Beast, so only those servers'
 // sources include it; their own headers stay free of it. The sessions' asynchronous
 // work is compiled once, in beast_server.cpp.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +26,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace Expo::Services::Net {
@@ -31,6 +36,11 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+// One accepted connection, in the clear or inside TLS.
+using Stream = std::variant<PlainStream, TlsStream>;
 
 inline std::string_view View(beast::string_view text) {  // Beast's view as the standard one.
     return std::string_view(text.data(), text.size());
@@ -45,6 +55,13 @@ struct ServerLoop {
     bool running = false;
     std::uint16_t port = 0;  // the bound port, kept after Stop
     bool stopping = false;   // I/O thread only while running
+    // Set: every connection speaks TLS. Streams take the context by non-const reference.
+    mutable std::optional<asio::ssl::context> tls;
+
+    // Serves TLS with the certificate chain and private key of these PEM files, from the next
+    // connection on. False (logged, never the key's content) when they cannot be used.
+    bool UseTls(std::string_view logName, const std::string& certificateFile, const std::string& keyFile);
+    Stream Wrap(tcp::socket socket) const;  // The connection as this loop serves it.
 
     // Opens, binds and listens on the address; records the bound port and clears `stopping` for a
     // fresh start. False (logged) on failure.
@@ -88,7 +105,7 @@ struct WebSocketLimits {
 // a bounded queue. The session lives as long as an operation of its own is pending.
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(const ServerLoop& loop, tcp::socket socket, WebSocketLimits limits);
+    WebSocketSession(const ServerLoop& loop, Stream stream, WebSocketLimits limits);
     virtual ~WebSocketSession();
     WebSocketSession(const WebSocketSession&) = delete;
     WebSocketSession& operator=(const WebSocketSession&) = delete;
@@ -109,10 +126,14 @@ private:
     void Read();
     void WriteNext();
     void Drop();
+    template <class Fn>
+    decltype(auto) OnStream(Fn&& fn) {
+        return std::visit(std::forward<Fn>(fn), m_ws);
+    }
 
     const ServerLoop& m_loop;
     const WebSocketLimits m_limits;
-    websocket::stream<beast::tcp_stream> m_ws;
+    std::variant<websocket::stream<PlainStream>, websocket::stream<TlsStream>> m_ws;
     beast::flat_buffer m_buffer;
     std::deque<std::string> m_outbox;
     std::atomic<bool> m_open{false};  // read by senders on other threads
@@ -136,8 +157,8 @@ public:
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
-    void Start() { ReadRequest(); }  // Reads the first request.
-    void Close() { m_stream.close(); }
+    void Start();  // Completes the TLS handshake, if any, then reads the first request.
+    void Close();  // Closes the connection unless it was handed over.
 
 protected:
     // A whole request, or `ec` when none could be read (then `request` is empty).
@@ -145,14 +166,16 @@ protected:
     // Answers in JSON; then reads the next request when `keepAlive` holds and the loop is not
     // stopping, or else closes the connection.
     void Respond(const Request& request, http::status status, std::string body, bool keepAlive);
-    tcp::socket ReleaseSocket();  // Hands the connection over (an upgrade), with no time limit.
+    Stream ReleaseStream();  // Hands the connection over (an upgrade), with no time limit.
 
 private:
     void ReadRequest();
+    void Shut();
 
     const ServerLoop& m_loop;
     const HttpLimits m_limits;
-    beast::tcp_stream m_stream;
+    Stream m_stream;
+    bool m_released = false;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
 };

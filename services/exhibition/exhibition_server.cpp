@@ -45,7 +45,9 @@ struct ExhibitionServer::Impl {
     ExhibitionApi api;
     std::string publicBaseUrl;
     std::size_t maxBody;
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
+    bool secure;
     std::thread thread;
     std::string host;
     int port = 0;
@@ -53,7 +55,24 @@ struct ExhibitionServer::Impl {
     Impl(ExhibitionSettings settings, UserStore& users, Clock clock)
         : api(settings, users, std::move(clock)),
           publicBaseUrl(settings.publicBaseUrl),
-          maxBody(settings.maxUploadBytes + 64 * 1024) {}
+          maxBody(settings.maxUploadBytes + 64 * 1024),
+          owned(MakeServer(settings)),
+          server(*owned),
+          secure(!settings.tlsCertificateFile.empty()) {}
+
+    // Over TLS when a certificate is set; a certificate or key that cannot be used is an error.
+    static std::unique_ptr<httplib::Server> MakeServer(const ExhibitionSettings& settings) {
+        if (settings.tlsCertificateFile.empty()) {
+            return std::make_unique<httplib::Server>();
+        }
+        auto tls = std::make_unique<httplib::SSLServer>(settings.tlsCertificateFile.c_str(),
+                                                        settings.tlsKeyFile.c_str());
+        if (!tls->is_valid()) {
+            throw SettingsError("the TLS certificate or key cannot be used: " + settings.tlsCertificateFile +
+                                ", " + settings.tlsKeyFile);
+        }
+        return tls;
+    }
 
     void Serve(const httplib::Request& req, httplib::Response& res) {
         auto started = std::chrono::steady_clock::now();
@@ -150,7 +169,7 @@ int ExhibitionServer::Start(const std::string& host, int port) {
         } else if (host.find(':') != std::string::npos) {
             shown = "[" + host + "]";
         }
-        d.api.SetBaseUrl("http://" + shown + ":" + std::to_string(bound));
+        d.api.SetBaseUrl((d.secure ? "https://" : "http://") + shown + ":" + std::to_string(bound));
     }
     d.thread = std::thread([&d] { d.server.listen_after_bind(); });
     // stop() is a no-op until the accept loop runs, so Stop() right after Start() must not race it.

@@ -153,6 +153,10 @@ ExhibitionSettings Apply(const json& j, ExhibitionSettings s) {
             s.maxUploadBytes = static_cast<std::size_t>(ReadInt(v, key, 1024, 64 * 1024 * 1024));
         } else if (key == "latency_jitter_ms") {
             s.latencyJitterMs = ReadInt(v, key, 0, 5000);
+        } else if (key == "tls_certificate_file") {
+            s.tlsCertificateFile = ReadString(v, key);
+        } else if (key == "tls_key_file") {
+            s.tlsKeyFile = ReadString(v, key);
         } else if (key == "faults") {
             if (!v.is_array()) {
                 throw SettingsError("setting \"faults\" must be an array");
@@ -205,6 +209,9 @@ FaultSpec ParseFault(std::string_view jsonObjectText) {
 }
 
 std::string CheckSettings(const ExhibitionSettings& s) {
+    if (s.tlsCertificateFile.empty() != s.tlsKeyFile.empty()) {
+        return "TLS needs both tls_certificate_file and tls_key_file";
+    }
     if (s.tokenUsername.empty()) {
         return "the token credentials are missing: set token_username and token_password";
     }

@@ -54,6 +54,9 @@ struct ExhibitionSettings {
     // network; the developer routes never wait.
     int latencyJitterMs = 0;
     std::vector<FaultSpec> faults;
+    // Both set: served over https with this PEM certificate chain and private key.
+    std::string tlsCertificateFile;
+    std::string tlsKeyFile;
 };
 
 class SettingsError : public std::runtime_error {

@@ -61,7 +61,7 @@ struct Core : Net::ServerLoop {
 
 class DeviceConnection : public Net::WebSocketSession {
 public:
-    DeviceConnection(Core& core, tcp::socket socket)
+    DeviceConnection(Core& core, Net::Stream socket)
         : WebSocketSession(core, std::move(socket), kSocketLimits), m_core(core) {}
 
 private:
@@ -111,7 +111,7 @@ private:
                 Respond(request, http::status::not_found, R"({"error":"Not found"})");
                 return;
             }
-            auto device = std::make_shared<DeviceConnection>(m_core, ReleaseSocket());
+            auto device = std::make_shared<DeviceConnection>(m_core, ReleaseStream());
             m_core.connections.push_back(device);
             std::erase_if(m_core.connections, [](const auto& w) { return w.expired(); });
             device->Accept(std::move(request));
@@ -280,6 +280,10 @@ std::uint16_t PushRelay::Start() {
         return s.port;
     }
     // Started again after Stop, the relay comes back where devices expect it.
+    if (!s.options.tlsCertificateFile.empty() && !s.tls &&
+        !s.UseTls("push relay", s.options.tlsCertificateFile, s.options.tlsKeyFile)) {
+        return 0;
+    }
     if (!s.Listen("push relay", s.options.bindAddress, s.port != 0 ? s.port : s.options.port)) {
         return 0;
     }
@@ -298,11 +302,13 @@ std::uint16_t PushRelay::Port() const {
 }
 
 std::string PushRelay::SocketUrl() const {
-    return "ws://" + m_impl->options.bindAddress + ":" + std::to_string(m_impl->port);
+    return (m_impl->tls ? "wss://" : "ws://") + m_impl->options.bindAddress + ":" +
+           std::to_string(m_impl->port);
 }
 
 std::string PushRelay::HttpUrl() const {
-    return "http://" + m_impl->options.bindAddress + ":" + std::to_string(m_impl->port);
+    return (m_impl->tls ? "https://" : "http://") + m_impl->options.bindAddress + ":" +
+           std::to_string(m_impl->port);
 }
 
 bool PushRelay::Send(const std::string& token, const std::string& from,

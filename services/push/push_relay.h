@@ -18,6 +18,9 @@ struct PushRelayOptions {
     std::uint16_t port = 0;                // 0 picks a free port
     std::string serverKey;                 // for POST /send; empty: only in-process sends
     std::size_t maxQueuedPerDevice = 100;  // older messages are dropped beyond this
+    // Both set: devices connect over wss and /send is https, with this PEM chain and key.
+    std::string tlsCertificateFile;
+    std::string tlsKeyFile;
 };
 
 struct RelayNotificationText {
@@ -36,8 +39,8 @@ public:
     Start();      // Serves on a thread of its own (again on the same port after Stop); 0 on failure.
     void Stop();  // Closes every connection and waits for the thread.
     std::uint16_t Port() const;     // The bound port; 0 before Start().
-    std::string SocketUrl() const;  // "ws://127.0.0.1:PORT", the devices' relay address.
-    std::string HttpUrl() const;    // "http://127.0.0.1:PORT", where POST /send is served.
+    std::string SocketUrl() const;  // "ws://127.0.0.1:PORT" (wss:// over TLS), the devices' relay address.
+    std::string HttpUrl() const;    // "http://127.0.0.1:PORT" (https://), where POST /send is served.
 
     // Any thread: sends to the device holding `token`. False for a token the relay never issued;
     // true when delivered or queued (`delivered` says which).

@@ -29,13 +29,18 @@ enum class Check {
     Path,
     Microphone,  // none, tone:HZ[:AMPLITUDE] or file:PATH
     Count,       // integer >= 0
+    Seconds,     // integer from 1 to kMaxSeconds
 };
+
+// A time limit longer than an hour is a typo, not a deployment choice.
+constexpr std::int64_t kMaxSeconds = 3600;
 
 struct Setting {
     std::string_view key;
-    std::string Config::*text;  // null for Count
+    std::string Config::*text;  // null for numbers
     Check check;
-    bool optional = false;  // may be absent or empty: the facility is then off
+    bool optional = false;              // may be absent or empty: the facility is then off
+    std::int32_t Config::*number = {};  // the field of a Count or Seconds setting
 };
 
 const Setting kSettings[] = {
@@ -55,7 +60,7 @@ const Setting kSettings[] = {
     {"realtimeServer", &Config::realtimeServer, Check::Text},
     {"realtimeProtocol", &Config::realtimeProtocol, Check::Text},
     {"gameVersion", &Config::gameVersion, Check::Text},
-    {"maxCCU", nullptr, Check::Count},
+    {"maxCCU", nullptr, Check::Count, false, &Config::maxCCU},
     {"hostedVideoApiBaseUrl", &Config::hostedVideoApiBaseUrl, Check::HttpBase},
     {"hostedVideoAccessToken", &Config::hostedVideoAccessToken, Check::Text},
     {"homePage", &Config::homePage, Check::HttpUrl},
@@ -65,6 +70,9 @@ const Setting kSettings[] = {
     {"pushRelayUrl", &Config::pushRelayUrl, Check::WsUrl, true},
     {"voiceMicrophone", &Config::voiceMicrophone, Check::Microphone, true},
     {"voiceOutputFile", &Config::voiceOutputFile, Check::Path, true},
+    {"httpTimeoutSeconds", nullptr, Check::Seconds, false, &Config::httpTimeoutSeconds},
+    {"socketTimeoutSeconds", nullptr, Check::Seconds, false, &Config::socketTimeoutSeconds},
+    {"caBundle", &Config::caBundle, Check::Path, true},
 };
 
 // Paths in the settings are relative to the settings file's folder.
@@ -168,6 +176,7 @@ std::string Validate(Check check, const std::string& value) {
             return choice ? "" : choice.Error();
         }
         case Check::Count:
+        case Check::Seconds:
             return "";
     }
     return "";
@@ -228,7 +237,7 @@ Result<Config> Config::FromText(std::string_view text, const std::filesystem::pa
             problems.push_back("missing " + name + " (or " + envName + ")");
             continue;
         }
-        if (setting.check == Check::Count) {
+        if (setting.check == Check::Count || setting.check == Check::Seconds) {
             std::int64_t count = -1;
             bool isInteger = false;
             if (fromEnv) {
@@ -239,11 +248,16 @@ Result<Config> Config::FromText(std::string_view text, const std::filesystem::pa
                 isInteger = fromFile->IsInteger();
                 count = fromFile->AsInt64(-1);
             }
+            if (setting.check == Check::Seconds && (!isInteger || count < 1 || count > kMaxSeconds)) {
+                problems.push_back(name + " must be a whole number of seconds from 1 to " +
+                                   std::to_string(kMaxSeconds));
+                continue;
+            }
             if (!isInteger || count < 0 || count > std::numeric_limits<std::int32_t>::max()) {
                 problems.push_back(name + " must be a whole number of 0 or more");
                 continue;
             }
-            config.maxCCU = static_cast<std::int32_t>(count);
+            config.*setting.number = static_cast<std::int32_t>(count);
             continue;
         }
         if (!fromEnv && !fromFile->IsString()) {

@@ -1,5 +1,5 @@
-// The deployment settings: one JSON object in one file, every key but pushRelayUrl required, no
-// built-in value for any of them (see data/settings.example.json).
+// The deployment settings: one JSON object in one file, every key but pushRelayUrl and caBundle
+// required, no built-in value for any of them (see data/settings.example.json).
 //
 // Each key can be overridden by an environment variable named EXPO_ followed
 // by the key in upper snake case; the variable wins over the file, and a
@@ -37,6 +37,13 @@
 //   voiceOutputFile         EXPO_VOICE_OUTPUT_FILE         optional path of the WAV file the voices of the
 //                                                          others are mixed into (relative to the settings
 //                                                          file's folder); absent or empty: no file
+//   httpTimeoutSeconds      EXPO_HTTP_TIMEOUT_SECONDS      1..3600: the whole time an HTTP request may take,
+//                                                          connecting included; then it fails in transport
+//   socketTimeoutSeconds    EXPO_SOCKET_TIMEOUT_SECONDS    1..3600: a WebSocket peer silent this long (no
+//                                                          frame, no answer to a ping) counts as gone
+//   caBundle                EXPO_CA_BUNDLE                 optional PEM file of trusted certificate
+//                                                          authorities, used instead of the system store;
+//                                                          relative to the settings file's folder
 //
 // Loading reports every missing or malformed setting by name in one failure.
 // Error texts name settings but never contain the value of a secret one (nor,
@@ -81,6 +88,9 @@ struct Config {
     std::string pushRelayUrl;     // optional; empty when there is no push service
     std::string voiceMicrophone;  // optional; empty for none; a file's path absolute after loading
     std::string voiceOutputFile;  // optional; empty for none; absolute after loading
+    std::int32_t httpTimeoutSeconds = 0;    // 0 only in configs built in code: no limit
+    std::int32_t socketTimeoutSeconds = 0;  // 0 only in configs built in code: no limit
+    std::string caBundle;                   // absolute after loading; empty: the system's store
 
     // Looks up an environment variable; empty when it is not set.
     using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;

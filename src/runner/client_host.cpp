@@ -90,7 +90,21 @@ bool HostAndPort(const std::string& url, std::string& host, std::uint16_t& port)
 }  // namespace
 
 ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
-    m_http = m_options.http ? m_options.http : std::make_shared<CurlHttpTransport>();
+    const Config& settings = m_options.config;
+    if (!m_options.http) {
+        CurlHttpOptions curl;
+        curl.totalTimeoutMs = 1000L * settings.httpTimeoutSeconds;
+        curl.caFile = settings.caBundle;
+        m_http = std::make_shared<CurlHttpTransport>(std::move(curl));
+    } else {
+        m_http = m_options.http;
+    }
+    // Every socket the client opens (chat, push) gives up a silent peer and trusts what HTTP trusts.
+    m_previousSocketOptions = DefaultBeastWebSocketOptions();
+    BeastWebSocketOptions sockets = m_previousSocketOptions;
+    sockets.idleTimeout = std::chrono::seconds(settings.socketTimeoutSeconds);
+    sockets.caBundleFile = settings.caBundle;
+    SetDefaultBeastWebSocketOptions(std::move(sockets));
     m_previousHttp = Http::CurrentTransport();
     Http::SetTransport(m_http);
 
@@ -148,6 +162,7 @@ ClientHost::~ClientHost() {
         m_device->onQuit = nullptr;
     }
     Http::SetTransport(m_previousHttp);
+    SetDefaultBeastWebSocketOptions(m_previousSocketOptions);
 }
 
 Result<void> ClientHost::Start() {

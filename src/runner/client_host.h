@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/beast/beast_websocket.h"
 #include "platform/config.h"
 #include "platform/engine/event.h"
 #include "platform/result.h"
@@ -78,7 +79,8 @@ private:
     std::vector<Platform::Subscription> m_sources;  // I/O polled each frame; reset before the engine goes.
     std::unique_ptr<Observer> m_observer;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
-    Platform::Device* m_previousDevice = nullptr;  // Put back when the client goes.
+    Platform::BeastWebSocketOptions m_previousSocketOptions;  // Put back when the client goes.
+    Platform::Device* m_previousDevice = nullptr;             // Put back when the client goes.
     Platform::SettingsStore* m_previousSettings = nullptr;
 };
 

@@ -38,6 +38,7 @@
 #include "scenes/AuthScene.h"
 #include "scenes/CharacterCustomizationScene.h"
 #include "scenes/ProcessHolders.h"
+#include "support/form_fields.h"
 
 namespace AccountTest {
 
@@ -45,37 +46,7 @@ inline const std::string kBase = "http://backend.test";
 inline const std::string kKey = "0123456789abcdefghijklmnopqrstuv";
 inline const std::string kIv = "1234567890123456";
 
-// Form fields of a request body, decoded, in order.
-inline std::vector<std::pair<std::string, std::string>> FormFields(const std::string& body) {
-    auto decode = [](const std::string& s) {
-        std::string out;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '+') {
-                out += ' ';
-            } else if (s[i] == '%' && i + 2 < s.size()) {
-                out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else {
-                out += s[i];
-            }
-        }
-        return out;
-    };
-    std::vector<std::pair<std::string, std::string>> fields;
-    std::size_t start = 0;
-    while (start < body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos) {
-            end = body.size();
-        }
-        const std::string pair = body.substr(start, end - start);
-        const std::size_t eq = pair.find('=');
-        fields.emplace_back(decode(pair.substr(0, eq)),
-                            eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
-        start = end + 1;
-    }
-    return fields;
-}
+using TestSupport::FormFields;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 

@@ -21,10 +21,10 @@ struct Outcome {
 };
 
 // Runs the launcher on this build, bounded by timeout(1) so a hang fails the test.
-Outcome RunDemo(const std::string& visit) {
-    const std::string command = "EXPO_DEMO_JITTER_MS=\"${EXPO_TEST_JITTER_MS:-0}\" EXPO_BUILD_DIR='" +
-                                std::string(EXPO_BINARY_DIR) + "' timeout 120 '" + kRoot +
-                                "/scripts/demo' '" + visit + "' 2>&1";
+Outcome RunDemo(const std::string& visit, const std::string& environment = "") {
+    const std::string command =
+        environment + " EXPO_DEMO_JITTER_MS=\"${EXPO_TEST_JITTER_MS:-0}\" EXPO_BUILD_DIR='" +
+        std::string(EXPO_BINARY_DIR) + "' timeout 120 '" + kRoot + "/scripts/demo' '" + visit + "' 2>&1";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -55,4 +55,13 @@ TEST(DemoLauncher, AFailingVisitFailsTheDemo) {
     Outcome failed = RunDemo(visit);
     EXPECT_EQ(failed.status, 1) << failed.output;
     EXPECT_NE(failed.output.find("FAILED line 2"), std::string::npos) << failed.output;
+}
+
+TEST(DemoLauncher, RunsOverTlsWithAnAuthorityOfItsOwn) {
+    Outcome ok = RunDemo(kRoot + "/scripts/demo.visit", "EXPO_DEMO_TLS=1");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    EXPECT_NE(ok.output.find("exhibition backend at https://"), std::string::npos) << ok.output;
+    EXPECT_NE(ok.output.find("chat backend at https://"), std::string::npos) << ok.output;
+    EXPECT_NE(ok.output.find("push relay at wss://"), std::string::npos) << ok.output;
+    EXPECT_NE(ok.output.find("end: script completed"), std::string::npos) << ok.output;
 }

@@ -129,6 +129,8 @@ struct VisitFixture : ::testing::Test {
                                      .Set("appVersion", appVersion)
                                      .Set("dataFolder", "client")
                                      .Set("logLevel", "off")
+                                     .Set("httpTimeoutSeconds", 30)
+                                     .Set("socketTimeoutSeconds", 30)
                                      .Dump();
         auto config = Expo::Platform::Config::FromText(text, folder.path, [](const std::string&) {
             return std::optional<std::string>();  // the machine's EXPO_* variables do not apply

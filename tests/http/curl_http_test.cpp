@@ -415,3 +415,26 @@ TEST(CurlHttpRaw, CancelledOrAbandonedTransfersNeverComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CurlHttpRaw, ARequestThatOutlivesItsTimeLimitFailsAsATimeout) {
+    RawHttpServer silent(RawHttpServer::Mode::NeverReply);
+    RawHttpServer answering;
+    CurlHttpOptions options;
+    options.totalTimeoutMs = 300;
+    CurlHttpTransport http(options);
+
+    const auto late = SendAndWait(http, HttpRequest::Get(silent.Url("/api/auth/me")));
+    ASSERT_TRUE(late) << "the request never completed";
+    EXPECT_EQ(late->outcome, HttpOutcome::ConnectionError);
+    EXPECT_EQ(late->error, "Request timeout") << late->detail;
+    EXPECT_EQ(silent.Requests().size(), 1u);  // it went out, and no answer came
+
+    // The limit is per request: a prompt answer on the same transport is unaffected.
+    const auto prompt = SendAndWait(http, HttpRequest::Get(answering.Url("/hello")));
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(prompt->Ok()) << prompt->error;
+}
+
+}  // namespace

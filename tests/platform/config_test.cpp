@@ -42,7 +42,9 @@ Json::Value ValidSettings() {
         .Set("homePage", "https://expo.test/home")
         .Set("appVersion", "1.2")
         .Set("dataFolder", "state")
-        .Set("logLevel", "warning");
+        .Set("logLevel", "warning")
+        .Set("httpTimeoutSeconds", 20)
+        .Set("socketTimeoutSeconds", 45);
 }
 
 Json::Value Without(std::string_view key) {
@@ -84,6 +86,9 @@ TEST(Config, ValidFileLoadsEverySetting) {
     EXPECT_EQ(config->appVersion, "1.2");
     EXPECT_EQ(config->dataFolder, "/srv/expo/state");  // relative to the settings file's folder
     EXPECT_EQ(config->logLevel, "warning");
+    EXPECT_EQ(config->httpTimeoutSeconds, 20);
+    EXPECT_EQ(config->socketTimeoutSeconds, 45);
+    EXPECT_EQ(config->caBundle, "");  // optional: the system's certificate store
 }
 
 TEST(Config, EveryMissingSettingIsNamed) {
@@ -118,6 +123,20 @@ TEST(Config, ThePushRelayIsOptionalButCheckedWhenGiven) {
     Result<Config> wrong = Load(ValidSettings().Set("pushRelayUrl", "http://127.0.0.1:9000"));
     ASSERT_FALSE(wrong.Ok());
     EXPECT_NE(wrong.Error().find("'pushRelayUrl'"), std::string::npos) << wrong.Error();
+}
+
+TEST(Config, TheCaBundleIsOptionalAndResolvedBesideTheFile) {
+    Result<Config> given = Load(ValidSettings().Set("caBundle", "tls/ca.pem"));
+    ASSERT_TRUE(given.Ok()) << given.Error();
+    EXPECT_EQ(given->caBundle, "/srv/expo/tls/ca.pem");
+    Result<Config> empty = Load(ValidSettings().Set("caBundle", ""));
+    ASSERT_TRUE(empty.Ok()) << empty.Error();
+    EXPECT_EQ(empty->caBundle, "");
+    Result<Config> fromEnv =
+        Load(ValidSettings(), Env({{"EXPO_HTTP_TIMEOUT_SECONDS", "7"}, {"EXPO_CA_BUNDLE", "/etc/ca.pem"}}));
+    ASSERT_TRUE(fromEnv.Ok()) << fromEnv.Error();
+    EXPECT_EQ(fromEnv->httpTimeoutSeconds, 7);
+    EXPECT_EQ(fromEnv->caBundle, "/etc/ca.pem");
 }
 
 TEST(Config, EnvironmentNames) {
@@ -178,6 +197,12 @@ TEST(Config, MalformedValuesAreNamedWithoutLeakingSecrets) {
         {"maxCCU", Json::Value(-1), "whole number"},
         {"maxCCU", Json::Value("12"), "whole number"},
         {"maxCCU", Json::Value(1.5), "whole number"},
+        {"httpTimeoutSeconds", Json::Value(0), "from 1 to 3600"},
+        {"httpTimeoutSeconds", Json::Value(3601), "from 1 to 3600"},
+        {"httpTimeoutSeconds", Json::Value(2.5), "from 1 to 3600"},
+        {"socketTimeoutSeconds", Json::Value(-5), "from 1 to 3600"},
+        {"socketTimeoutSeconds", Json::Value("30"), "from 1 to 3600"},
+        {"caBundle", Json::Value(3), "must be a text"},
         {"logLevel", Json::Value("verbose"), "info, warning, error, off"},
         {"gameVersion", Json::Value(""), "must not be empty"},
         {"gameVersion", Json::Value(1), "must be a text"},

@@ -88,7 +88,8 @@ TEST(MicrophoneChoice, SettingsAreOptionalCheckedAndResolvedBesideTheFile) {
         "tokenUserName": "u", "tokenPassword": "p", "realtimeAppId": "a", "realtimeChatAppId": "c",
         "realtimeVoiceAppId": "v", "realtimeRegion": "r", "realtimeServer": "s", "realtimeProtocol": "p",
         "gameVersion": "1", "maxCCU": 1, "hostedVideoApiBaseUrl": "https://v.test", "hostedVideoAccessToken": "t",
-        "homePage": "https://h.test", "appVersion": "1", "dataFolder": "d", "logLevel": "off"})",
+        "homePage": "https://h.test", "appVersion": "1", "dataFolder": "d", "logLevel": "off",
+        "httpTimeoutSeconds": 30, "socketTimeoutSeconds": 60})",
                             settings)
                     .Ok());
     const auto load = [&](const Json::Value& s) { return Config::FromText(s.Dump(), "/srv/expo", nullptr); };

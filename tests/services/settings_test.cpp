@@ -78,4 +78,14 @@ TEST(ExhibitionSettings, TheServerNeedsCredentialsFromOutside) {
     EXPECT_NE(CheckSettings(s), "");
 }
 
+TEST(ExhibitionSettings, TlsTakesACertificateAndItsKeyTogether) {
+    ExhibitionSettings s = ParseExhibitionSettings(
+        R"({"token_username":"app","token_password":"pw","tls_certificate_file":"/c.pem","tls_key_file":"/k.pem"})");
+    EXPECT_EQ(s.tlsCertificateFile, "/c.pem");
+    EXPECT_EQ(s.tlsKeyFile, "/k.pem");
+    EXPECT_EQ(CheckSettings(s), "");
+    s.tlsKeyFile.clear();
+    EXPECT_NE(CheckSettings(s).find("tls_certificate_file and tls_key_file"), std::string::npos);
+}
+
 }  // namespace

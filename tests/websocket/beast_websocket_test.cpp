@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <future>
+#include <thread>
 
 #include "platform/log.h"
 #include "websocket/echo_server.h"
@@ -213,6 +218,53 @@ TEST_F(BeastWebSocketTest, DestroyingFromAListenerStopsTheDispatch) {
     EXPECT_EQ(recorder.Messages(), std::vector<std::string>{"1"});
 }
 
+// A peer that stops answering (no frame, no pong) is given up after the idle timeout, while a
+// live peer that merely has nothing to say stays connected: the client's pings keep it so.
+TEST_F(BeastWebSocketTest, ASilentPeerIsGivenUpAfterTheIdleTimeout) {
+    BeastWebSocketOptions options;
+    options.idleTimeout = std::chrono::milliseconds(400);
+
+    auto quiet = MakeBeastWebSocket(options);
+    Recorder quietRecorder(*quiet);
+    Open(*quiet, quietRecorder, Url(server, "/echo"));
+    auto silent = MakeBeastWebSocket(options);
+    Recorder silentRecorder(*silent);
+    Open(*silent, silentRecorder, Url(server, "/silent"));
+
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil(
+        *silent, [&] { return silentRecorder.Closed(); }, std::chrono::seconds(5)))
+        << "a silent peer was never given up";
+    const auto waited = std::chrono::steady_clock::now() - opened;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_EQ(silentRecorder.events, (std::vector<std::string>{"open", "error", "close 1006 "}));
+    ASSERT_FALSE(silentRecorder.errors.empty());
+    EXPECT_NE(silentRecorder.errors[0].find("connection lost"), std::string::npos)
+        << silentRecorder.errors[0];
+
+    // The quiet connection has lived through more than two idle timeouts by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    quiet->DispatchMessageQueue();
+    EXPECT_EQ(quiet->State(), WebSocketState::Open);
+    EXPECT_EQ(quietRecorder.events, std::vector<std::string>{"open"});
+    ASSERT_TRUE(quiet->Send("still here"));
+    ASSERT_TRUE(PumpUntil(*quiet, [&] { return !quietRecorder.Messages().empty(); }));
+    EXPECT_EQ(quietRecorder.Messages(), std::vector<std::string>{"still here"});
+}
+
+TEST_F(BeastWebSocketTest, ClientsMadeWithoutOptionsUseTheProcessDefaults) {
+    const BeastWebSocketOptions saved = DefaultBeastWebSocketOptions();
+    BeastWebSocketOptions defaults;
+    defaults.idleTimeout = std::chrono::milliseconds(300);
+    SetDefaultBeastWebSocketOptions(defaults);
+    auto socket = MakeBeastWebSocket();
+    SetDefaultBeastWebSocketOptions(saved);
+    Recorder recorder(*socket);
+    Open(*socket, recorder, Url(server, "/silent"));
+    EXPECT_TRUE(PumpUntil(
+        *socket, [&] { return recorder.Closed(); }, std::chrono::seconds(5)));
+}
+
 class BeastWebSocketTlsTest : public ::testing::Test {
 protected:
     void SetUp() override { Log::SetConsoleLevel("off"); }
@@ -238,6 +290,35 @@ TEST_F(BeastWebSocketTlsTest, TrustedCertificateOpensWithServerName) {
     ASSERT_TRUE(PumpUntil(*socket, [&] { return !recorder.Messages().empty(); }));
     EXPECT_EQ(recorder.Messages(), std::vector<std::string>{"over tls"});
     EXPECT_EQ(server.ServerNames(), std::vector<std::string>{"localhost"});
+}
+
+// A bundle file named in the settings replaces the system store: what it holds is trusted,
+// and nothing else is.
+TEST_F(BeastWebSocketTlsTest, ACaBundleFileIsTheOnlyTrust) {
+    const ExpoTest::TestCertificate cert = ExpoTest::MakeLocalhostCertificate();
+    const ExpoTest::TestCertificate other = ExpoTest::MakeLocalhostCertificate();
+    const ExpoTest::EchoServerTls tls{cert.certificatePem, cert.privateKeyPem};
+    EchoServer server(&tls);
+    const std::string bundle =
+        ::testing::TempDir() + "/expo-ca-bundle-" + std::to_string(::getpid()) + ".pem";
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "the server's authority" : "another authority");
+        std::ofstream(bundle) << (right ? cert.certificatePem : other.certificatePem);
+        BeastWebSocketOptions options;
+        options.caBundleFile = bundle;
+        auto socket = MakeBeastWebSocket(options);
+        Recorder recorder(*socket);
+        ASSERT_TRUE(socket->Connect(Url(server, "localhost")));
+        ASSERT_TRUE(PumpUntil(*socket, [&] { return !recorder.events.empty(); }));
+        if (right) {
+            EXPECT_EQ(recorder.events, std::vector<std::string>{"open"})
+                << testing::PrintToString(recorder.errors);
+        } else {
+            ASSERT_TRUE(PumpUntil(*socket, [&] { return recorder.Closed(); }));
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"error", "close 1006 "}));
+        }
+    }
+    std::remove(bundle.c_str());
 }
 
 TEST_F(BeastWebSocketTlsTest, UntrustedOrMismatchedCertificateIsRefused) {

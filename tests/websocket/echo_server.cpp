@@ -35,6 +35,7 @@ struct Record {
     std::vector<std::string> targets;
     std::vector<std::string> serverNames;
     int sent = 0;
+    std::vector<std::shared_ptr<void>> silent;  // kept open, never read again
 };
 
 template <class Stream>
@@ -96,10 +97,17 @@ private:
                               });
             return;
         }
-        m_ws.async_accept(m_request, [self = this->shared_from_this()](beast::error_code ec) {
-            if (!ec) {
-                self->Read();
+        const bool silent = target.rfind("/silent", 0) == 0;
+        m_ws.async_accept(m_request, [self = this->shared_from_this(), silent](beast::error_code ec) {
+            if (ec) {
+                return;
             }
+            if (silent) {
+                std::lock_guard lock(self->m_record.mutex);
+                self->m_record.silent.push_back(self);
+                return;
+            }
+            self->Read();
         });
     }
 

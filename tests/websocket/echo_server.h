@@ -3,7 +3,9 @@
 //   "burst N"            sends the frames "1" .. "N"
 //   "close CODE REASON"  closes with that code and reason
 //   "drop"               cuts the TCP connection without a close frame
-// An upgrade request for a target starting with "/refuse" is answered 403.
+// An upgrade request for a target starting with "/refuse" is answered 403; one
+// starting with "/silent" is accepted, and then the server neither reads nor
+// writes on it again (pings go unanswered) while the TCP connection stays up.
 #pragma once
 
 #include <cstdint>

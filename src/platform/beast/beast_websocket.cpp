@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -210,8 +211,14 @@ private:
         beast::get_lowest_layer(m_ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = m_options.closeTimeout;
-        timeouts.idle_timeout = websocket::stream_base::none();
-        timeouts.keep_alive_pings = false;
+        if (m_options.idleTimeout.count() > 0) {
+            // Each read restarts the wait; half-way through a silence the stream pings the peer.
+            timeouts.idle_timeout = m_options.idleTimeout;
+            timeouts.keep_alive_pings = true;
+        } else {
+            timeouts.idle_timeout = websocket::stream_base::none();
+            timeouts.keep_alive_pings = false;
+        }
         m_ws.set_option(timeouts);
         m_ws.text(true);
         if (!m_sink.Opened()) {
@@ -385,10 +392,18 @@ private:
         m_tls.emplace(ssl::context::tls_client);
         SSL_CTX_set_min_proto_version(m_tls->native_handle(), TLS1_2_VERSION);
         beast::error_code ec;
-        m_tls->set_default_verify_paths(ec);
-        if (ec) {
-            problem = "system certificate store unavailable: " + ec.message();
-            return false;
+        if (!m_options.caBundleFile.empty()) {
+            m_tls->load_verify_file(m_options.caBundleFile, ec);
+            if (ec) {
+                problem = "certificate authority bundle unreadable: " + ec.message();
+                return false;
+            }
+        } else {
+            m_tls->set_default_verify_paths(ec);
+            if (ec) {
+                problem = "system certificate store unavailable: " + ec.message();
+                return false;
+            }
         }
         if (!m_options.extraCertificateAuthorityPem.empty()) {
             m_tls->add_certificate_authority(asio::buffer(m_options.extraCertificateAuthorityPem), ec);
@@ -439,7 +454,24 @@ private:
     std::thread m_thread;
 };
 
+std::mutex g_defaultsMutex;
+BeastWebSocketOptions g_defaults;
+
 }  // namespace
+
+void SetDefaultBeastWebSocketOptions(BeastWebSocketOptions options) {
+    std::lock_guard lock(g_defaultsMutex);
+    g_defaults = std::move(options);
+}
+
+BeastWebSocketOptions DefaultBeastWebSocketOptions() {
+    std::lock_guard lock(g_defaultsMutex);
+    return g_defaults;
+}
+
+std::unique_ptr<WebSocket> MakeBeastWebSocket() {
+    return MakeBeastWebSocket(DefaultBeastWebSocketOptions());
+}
 
 std::unique_ptr<WebSocket> MakeBeastWebSocket(BeastWebSocketOptions options) {
     return std::make_unique<BeastWebSocket>(std::move(options));

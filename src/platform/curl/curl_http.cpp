@@ -150,6 +150,9 @@ struct CurlHttpTransport::Impl {
         if (options.connectTimeoutMs > 0) {
             curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
         }
+        if (options.totalTimeoutMs > 0) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+        }
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);

@@ -4,9 +4,10 @@
 // keeps finished connections for reuse. Requests go out as HTTP/1.1 with
 // certificate and host-name verification always on; only http and https are
 // allowed, also for redirects, which are followed up to a bound. Credentials
-// set as headers are not sent on to another host after a redirect. There is no
-// time-out unless a connect time-out is configured (libcurl still gives up on
-// a connection attempt after its own default of 300 s).
+// set as headers are not sent on to another host after a redirect. A request
+// that takes longer than the total time limit (connecting, sending, waiting and
+// receiving together) fails as a ConnectionError "Request timeout"; without
+// one, only libcurl's own 300 s bound on connecting applies.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@ namespace Expo::Platform {
 
 struct CurlHttpOptions {
     long connectTimeoutMs = 0;  // 0: no time-out of our own.
+    long totalTimeoutMs = 0;    // The whole request's time limit; 0: none.
     long maxRedirects = 10;     // Redirects followed before the request fails.
     std::string caFile;         // Extra trust anchors (PEM); empty: the system's store.
 };
