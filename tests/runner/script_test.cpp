@@ -42,6 +42,8 @@ TEST_P(ValidStep, ParsesIntoItsFields) {
     EXPECT_EQ(s.on, c.on);
     EXPECT_DOUBLE_EQ(s.seconds, c.seconds);
     EXPECT_DOUBLE_EQ(s.limit, c.limit);
+    // The keyword the log names the step by is the one it was written with.
+    EXPECT_EQ(s.source.rfind(std::string(ToString(s.kind)), 0), 0u) << ToString(s.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
