@@ -152,8 +152,13 @@ ClientHost::~ClientHost() {
 
 Result<void> ClientHost::Start() {
     const Config& config = m_options.config;
+    std::error_code ec;
+    const bool created = !std::filesystem::exists(config.dataFolder, ec);
     if (Result<void> folder = Files::SetDataFolder(config.dataFolder); !folder) {
         return Failure{"the data folder cannot be used: " + folder.Error()};
+    }
+    if (created) {
+        Log::Info("created the data folder " + Files::PersistentDataPath());
     }
     m_settings = std::make_unique<SettingsStore>();
     m_previousSettings = &Services::Settings();
@@ -182,6 +187,7 @@ RunResult ClientHost::RunScript(const Script& script) {
     options.device = m_device.get();
     options.clock = m_clock;
     options.backendBaseUrl = m_options.config.backendBaseUrl;
+    options.echoSteps = m_options.echoSteps;
     VisitorRunner runner(*m_engine, *m_transcript, std::move(options));
     return runner.Run(script);
 }

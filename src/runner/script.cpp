@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace Expo::Runner {
@@ -80,9 +81,16 @@ LineWords SplitWords(std::string_view line) {
     return out;
 }
 
-std::optional<double> ParseDuration(const Word& word) {
+// A duration in seconds, or an error text.
+struct Duration {
+    double seconds = 0;
+    std::string error;
+};
+
+Duration ParseDuration(const Word& word, const char* example) {
+    const Duration bad{0, "bad duration \"" + word.text + "\" (write e.g. " + example + ")"};
     if (word.quoted) {
-        return std::nullopt;
+        return bad;
     }
     std::string_view t = word.text;
     double scale = 1.0;
@@ -92,7 +100,7 @@ std::optional<double> ParseDuration(const Word& word) {
     } else if (t.size() > 1 && t.ends_with("s")) {
         t.remove_suffix(1);
     } else {
-        return std::nullopt;
+        return bad;
     }
     // Digits with at most one '.', no sign, no exponent.
     bool seenDot = false;
@@ -100,24 +108,30 @@ std::optional<double> ParseDuration(const Word& word) {
     for (char c : t) {
         if (c == '.') {
             if (seenDot) {
-                return std::nullopt;
+                return bad;
             }
             seenDot = true;
         } else if (c >= '0' && c <= '9') {
             seenDigit = true;
         } else {
-            return std::nullopt;
+            return bad;
         }
     }
     if (!seenDigit || t.front() == '.' || t.back() == '.') {
-        return std::nullopt;
+        return bad;
     }
     double value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (ec != std::errc() || end != t.data() + t.size()) {
-        return std::nullopt;
+        return bad;
     }
-    return value * scale;
+    // Beyond the bound a wait would not end in any visit (and far beyond it the
+    // engine's clock could not even tell the deadline from now).
+    if (value * scale > kMaxStepSeconds) {
+        return {0, "duration \"" + word.text + "\" is too long (at most " +
+                       std::to_string(static_cast<long>(kMaxStepSeconds)) + "s, a day)"};
+    }
+    return {value * scale, {}};
 }
 
 std::optional<Target> ParseTarget(const std::string& text, std::string& error) {
@@ -162,12 +176,12 @@ bool TakeLimit(std::vector<Word>& words, double& limit, std::string& error) {
                                : "\"within DURATION\" must end the line";
             return false;
         }
-        const auto d = ParseDuration(words[i + 1]);
-        if (!d) {
-            error = "bad duration \"" + words[i + 1].text + "\" (write e.g. 10s or 500ms)";
+        const Duration d = ParseDuration(words[i + 1], "10s or 500ms");
+        if (!d.error.empty()) {
+            error = d.error;
             return false;
         }
-        limit = *d;
+        limit = d.seconds;
         words.resize(i);
         return true;
     }
@@ -212,12 +226,9 @@ std::string FillToggle(const std::vector<Word>& args, Step& step) {
 }
 
 std::string FillDuration(const std::vector<Word>& args, Step& step) {
-    const auto d = ParseDuration(args[0]);
-    if (!d) {
-        return "bad duration " + Quote(args[0].text) + " (write e.g. 2s or 500ms)";
-    }
-    step.seconds = *d;
-    return {};
+    const Duration d = ParseDuration(args[0], "2s or 500ms");
+    step.seconds = d.seconds;
+    return d.error;
 }
 
 std::string FillText(const std::vector<Word>& args, Step& step) {

@@ -73,6 +73,10 @@ void Transcript::PopupClosed(std::string_view title) {
     Line("popup closed " + Quoted(title));
 }
 
+void Transcript::StepStarted(int line, std::string_view step) {
+    Line("line " + std::to_string(line) + ": " + std::string(step));
+}
+
 void Transcript::Dump(int line, std::string_view visibleUi) {
     Line("dump (line " + std::to_string(line) + ")");
     Block(visibleUi.empty() ? std::string_view("(nothing visible)") : visibleUi);

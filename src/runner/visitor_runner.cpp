@@ -39,6 +39,14 @@ bool IsActionStep(StepKind kind) {
     }
 }
 
+// The step as the transcript echoes it: as written, except typed text, which may be secret.
+std::string EchoText(const Step& step) {
+    if (step.kind == StepKind::Type) {
+        return "type " + step.target.ToString() + " (" + std::to_string(step.text.size()) + " characters)";
+    }
+    return step.source;
+}
+
 std::string Name(const Target& target) {
     return Quoted(target.ToString());
 }
@@ -140,6 +148,9 @@ RunResult VisitorRunner::Run(const Script& script) {
         // The kind and the element only: typed text may be a secret.
         Log::Info("script line " + std::to_string(step.line) + ": " + std::string(ToString(step.kind)) +
                   (step.target.path.empty() ? "" : " " + step.target.ToString()));
+        if (m_options.echoSteps) {
+            m_transcript.StepStarted(step.line, EchoText(step));
+        }
         BeginStep(step);
         if (step.kind == StepKind::Quit) {
             m_transcript.Finished("quit at line " + std::to_string(step.line));

@@ -50,6 +50,7 @@ struct RunnerOptions {
     ScriptClock* clock = nullptr;        // Woken at time limits, so fast-forward jumps to them.
     std::string backendBaseUrl;          // Stand-in backend for "code" (empty: "code" fails).
     double outboxRetrySeconds = 0.25;    // Engine time between two reads of the outbox.
+    bool echoSteps = false;              // Each step goes into the transcript as it starts.
 };
 
 class VisitorRunner {
