@@ -43,6 +43,10 @@ Observer::Observer(Engine& engine, Transcript& transcript) : m_transcript(transc
             m_transcript.SceneUnloaded(scene.name());
         }
     });
+    m_loadFailed =
+        SceneManager::sceneLoadFailed().Subscribe([this](const std::string& scene, const std::string& why) {
+            m_transcript.Line("scene " + Quoted(scene) + " could not be loaded: " + why);
+        });
     m_endOfFrame = engine.AddEndOfFrameHook([this] { CheckPopups(); });
 }
 

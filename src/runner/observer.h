@@ -40,6 +40,7 @@ private:
     std::vector<std::string> m_additive;  // Names of scenes loaded additively, for their unload.
     Platform::Subscription m_loaded;
     Platform::Subscription m_unloaded;
+    Platform::Subscription m_loadFailed;
     Platform::Subscription m_endOfFrame;
 };
 

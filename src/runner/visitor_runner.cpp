@@ -105,6 +105,12 @@ VisitorRunner::VisitorRunner(Engine& engine, Transcript& transcript, RunnerOptio
     }
     m_sceneLoaded = SceneManager::sceneLoaded().Subscribe(
         [this](Scene, LoadSceneMode) { m_loadFrame = Time::frameCount(); });
+    m_sceneLoadFailed =
+        SceneManager::sceneLoadFailed().Subscribe([this](const std::string& scene, const std::string& why) {
+            if (m_loadFailure.empty()) {
+                m_loadFailure = "scene " + Quoted(scene) + " could not be loaded: " + why;
+            }
+        });
 }
 
 bool VisitorRunner::SceneStarting() const {
@@ -159,6 +165,9 @@ RunResult VisitorRunner::Run(const Script& script) {
         }
         for (;;) {
             Status status = Poll(step);
+            if (!m_loadFailure.empty()) {
+                return Fail(step, m_loadFailure);
+            }
             if (status.progress == Progress::Done) {
                 break;
             }
@@ -174,6 +183,9 @@ RunResult VisitorRunner::Run(const Script& script) {
             }
             Wake(now);
             m_engine.Step();
+            if (!m_loadFailure.empty()) {
+                return Fail(step, m_loadFailure);
+            }
             if (m_engine.quitRequested()) {
                 return Fail(step, "the app quit while waiting: " + status.why);
             }
@@ -183,6 +195,9 @@ RunResult VisitorRunner::Run(const Script& script) {
         }
         if (IsActionStep(step.kind)) {
             m_engine.Step();
+        }
+        if (!m_loadFailure.empty()) {
+            return Fail(step, m_loadFailure);
         }
     }
     m_transcript.Finished(m_engine.quitRequested() ? "the app quit after the last step" : "script completed");

@@ -127,6 +127,10 @@ struct RunnerFixture : ::testing::Test {
                 ++record.sends;
             });
         });
+        SceneManager::Register("Broken", [](Scene) {
+            CreateCanvas();
+            throw std::runtime_error("a template is missing");
+        });
         SceneManager::Register("Second", [](Scene) {
             Canvas& canvas = CreateCanvas();
             AddText(canvas.gameObject(), "Title", "Second scene");
@@ -173,6 +177,12 @@ struct RunnerFixture : ::testing::Test {
         AddButton(root, "Next", "Next").onClick.AddListener([] { SceneManager::LoadSceneAsync("Second"); });
         AddButton(root, "GoWired", "Wired").onClick.AddListener([] {
             SceneManager::LoadSceneAsync("Wired");
+        });
+        AddButton(root, "GoMissing", "Missing").onClick.AddListener([] {
+            SceneManager::LoadSceneAsync("Missing");
+        });
+        AddButton(root, "GoBroken", "Broken").onClick.AddListener([] {
+            SceneManager::LoadSceneAsync("Broken");
         });
         AddButton(root, "AddZone", "Add zone").onClick.AddListener([] {
             SceneManager::LoadSceneAsync("Second", LoadSceneMode::Additive);
@@ -375,7 +385,29 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"tap Warn\nwait popup Other within 1s\n", 2, "no popup \"Other\" is up (up: \"Careful\")"},
         FailCase{"wait visible HiddenPanel within 1s\n", 1, "no visible element \"HiddenPanel\""},
         FailCase{"tap Exit\ntap Send\n", 2, "the app quit before this step"},
-        FailCase{"wait scene Form\ncode Otp \"+8801711000000\"\n", 2, "no backend address"}));
+        FailCase{"wait scene Form\ncode Otp \"+8801711000000\"\n", 2, "no backend address"},
+        FailCase{"wait scene Form\ntap GoMissing\n", 2,
+                 "scene \"Missing\" could not be loaded: no scene of that name is registered"},
+        FailCase{"wait scene Form\ntap GoBroken\nwait 5s\n", 3,
+                 "scene \"Broken\" could not be loaded: its builder threw: a template is missing"}));
+
+TEST_F(RunnerFixture, AFailedSceneLoadNeverEndsAsCompleted) {
+    RunResult r = Run("wait scene Form\ntap GoMissing\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(Has("end: script completed")) << out.str();
+    EXPECT_TRUE(Has("scene \"Missing\" could not be loaded")) << out.str();  // the observer's line
+}
+
+TEST_F(RunnerFixture, EchoesEachStepWithoutTypedText) {
+    RunnerOptions options;
+    options.echoSteps = true;
+    RunResult r = Run("wait scene Form\ntype Phone 01711000000\ntap Send # go\n", options);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(Has("line 1: wait scene Form\n")) << out.str();
+    EXPECT_TRUE(Has("line 2: type Phone (11 characters)\n")) << out.str();
+    EXPECT_TRUE(Has("line 3: tap Send\n")) << out.str();
+    EXPECT_FALSE(Has("01711000000")) << out.str();
+}
 
 TEST_F(RunnerFixture, QuitEndsTheVisitAndTheAppQuittingAfterTheLastStepIsFine) {
     RunResult r = Run("quit\ntap Send\n");
