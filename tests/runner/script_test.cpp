@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/script.h"
+#include "support/case_name.h"
 
 using namespace Expo::Runner;
 
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"code Otp \"+8801711000000\" within 20s", StepKind::Code, "Otp", 1, "+8801711000000", false,
                   0, 20},
         ValidCase{"dump   # what is on screen", StepKind::Dump, "", 1, "", false, 0, 0},
-        ValidCase{"quit", StepKind::Quit, "", 1, "", false, 0, 0}));
+        ValidCase{"quit", StepKind::Quit, "", 1, "", false, 0, 0}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.line, info.index); });
 
 TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines) {
     Script script = ParseScript(
@@ -163,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"quit 1", "expected: quit"}, BadCase{"code Otp", "code ELEMENT CONTACT"},
         BadCase{"code Otp \"\"", "contact"}, BadCase{"tap Item#0", "counts from 1"},
         BadCase{"tap #2", "tap ELEMENT"}, BadCase{"tap Panel//Button", "empty name"},
-        BadCase{"tap /Panel", "empty name"}, BadCase{"tap \"\"", "needs a name"}));
+        BadCase{"tap /Panel", "empty name"}, BadCase{"tap \"\"", "needs a name"}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.line, info.index); });
 
 TEST(Script, ReportsEveryBadLineAndKeepsTheGoodOnes) {
     Script script = ParseScript("tap A\nfly away\ntap B\nwait forever\n");

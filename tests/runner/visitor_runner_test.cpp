@@ -15,6 +15,7 @@
 #include "runner/script_clock.h"
 #include "runner/transcript.h"
 #include "runner/visitor_runner.h"
+#include "support/case_name.h"
 
 using namespace Expo::Platform;
 using namespace Expo::Platform::UI;
@@ -389,7 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"wait scene Form\ntap GoMissing\n", 2,
                  "scene \"Missing\" could not be loaded: no scene of that name is registered"},
         FailCase{"wait scene Form\ntap GoBroken\nwait 5s\n", 3,
-                 "scene \"Broken\" could not be loaded: its builder threw: a template is missing"}));
+                 "scene \"Broken\" could not be loaded: its builder threw: a template is missing"}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.script, info.index); });
 
 TEST_F(RunnerFixture, AFailedSceneLoadNeverEndsAsCompleted) {
     RunResult r = Run("wait scene Form\ntap GoMissing\n");
