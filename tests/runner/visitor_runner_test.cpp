@@ -302,7 +302,7 @@ TEST_F(RunnerFixture, PressingAButtonThePopupLacksFailsNamingItsButtons) {
     EXPECT_EQ(r.line, 2);
     EXPECT_NE(r.reason.find("has no button \"Maybe\" (buttons: \"OK\", \"Cancel\")"), std::string::npos)
         << r.reason;
-    EXPECT_TRUE(Has("Popup Test Popup"));  // the popup is in the failure's dump
+    EXPECT_TRUE(Has("Popup \"Test Popup\""));  // the popup is in the failure's dump
 }
 
 TEST_F(RunnerFixture, TapsTheNthListEntryAndFollowsSceneChanges) {
