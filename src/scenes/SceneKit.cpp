@@ -26,7 +26,9 @@ void AddExitPopup() {
     UI::Canvas& canvas = UI::CreateCanvas("ExitPopupCanvas");
     canvas.sortingOrder = 60;  // above the loader
     UI::UIView& view = UI::AddView(canvas.gameObject(), "ExitPopup", /*startHidden=*/true);
-    ExitPopupScript& exit = view.gameObject().AddComponent<ExitPopupScript>();
+    // On the canvas, not on the view: a hidden view's object is inactive and would not
+    // see the back key.
+    ExitPopupScript& exit = canvas.gameObject().AddComponent<ExitPopupScript>();
     exit.exitPopUp = &view;
     UI::AddText(view.gameObject(), "ExitMessage", "Do you want to quit the app?");
     OnClick(UI::AddButton(view.gameObject(), "ExitYesButton", "Yes"), exit,
