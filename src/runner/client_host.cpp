@@ -129,6 +129,15 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
         Push::Install(std::make_shared<RelayPushMessaging>(std::move(push)));  // polled by this engine
     }
     m_observer = std::make_unique<Observer>(*m_engine, *m_transcript);
+    // What leaves the app through the device, as a visitor would notice it.
+    m_device->onOpenUrl = [transcript = m_transcript.get()](const std::string& url) {
+        transcript->Line("link opened " + Quoted(url));
+    };
+    m_device->onShare = [transcript = m_transcript.get()](const Device::Share& share) {
+        transcript->Line(share.filePath.empty()
+                             ? "shared text " + Quoted(share.text)
+                             : "shared file " + Quoted(share.filePath) + " with " + Quoted(share.text));
+    };
 }
 
 ClientHost::~ClientHost() {
@@ -146,6 +155,8 @@ ClientHost::~ClientHost() {
     Realtime::SetService(nullptr);
     if (m_device) {
         m_device->onQuit = nullptr;
+        m_device->onOpenUrl = nullptr;
+        m_device->onShare = nullptr;
     }
     Http::SetTransport(m_previousHttp);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/media.h"
 #include "platform/ui.h"
 
 namespace Expo::Runner {
@@ -47,10 +48,31 @@ Observer::Observer(Engine& engine, Transcript& transcript) : m_transcript(transc
         SceneManager::sceneLoadFailed().Subscribe([this](const std::string& scene, const std::string& why) {
             m_transcript.Line("scene " + Quoted(scene) + " could not be loaded: " + why);
         });
-    m_endOfFrame = engine.AddEndOfFrameHook([this] { CheckPopups(); });
+    m_endOfFrame = engine.AddEndOfFrameHook([this] {
+        CheckPopups();
+        CheckStreams();
+    });
 }
 
 Observer::~Observer() = default;
+
+void Observer::CheckStreams() {
+    std::erase_if(m_streams, [](const Watched& w) { return !w.player; });
+    for (StreamingMediaPlayer* player : FindObjectsOfType<StreamingMediaPlayer>(true)) {
+        if (std::any_of(m_streams.begin(), m_streams.end(),
+                        [&](const Watched& w) { return w.player.get() == player; })) {
+            continue;
+        }
+        Watched w;
+        w.player = Ref<StreamingMediaPlayer>(player);
+        w.playing = player->firstFrameShown.Subscribe(
+            [this](StreamingMediaPlayer& p) { m_transcript.Line("stream playing " + Quoted(p.path())); });
+        w.failed = player->errorReceived.Subscribe([this](StreamingMediaPlayer& p, const std::string& why) {
+            m_transcript.Line("stream failed " + Quoted(p.path()) + ": " + why);
+        });
+        m_streams.push_back(std::move(w));
+    }
+}
 
 void Observer::CheckPopups() {
     // Dismissals first, in the order the popups appeared.

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/headless/scripted_http.h"
 #include "platform/log.h"
+#include "platform/media.h"
 #include "platform/ui.h"
 #include "runner/observer.h"
 #include "runner/script_clock.h"
@@ -179,6 +180,16 @@ struct RunnerFixture : ::testing::Test {
         AddButton(root, "GoWired", "Wired").onClick.AddListener([] {
             SceneManager::LoadSceneAsync("Wired");
         });
+        for (const char* clip : {"clip_20s_1fps.mp4", "not_a_video.mp4"}) {
+            StreamingMediaPlayer& player = GameObject::Create(clip).AddComponent<StreamingMediaPlayer>();
+            player.SetPath(std::string(EXPO_TEST_FIXTURES) + "/media/" + clip);
+            Ref<StreamingMediaPlayer> playerRef(player);
+            AddButton(root, std::string("Play ") + clip, "Play").onClick.AddListener([playerRef] {
+                if (playerRef) {
+                    playerRef->Play();
+                }
+            });
+        }
         AddButton(root, "GoMissing", "Missing").onClick.AddListener([] {
             SceneManager::LoadSceneAsync("Missing");
         });
@@ -398,6 +409,14 @@ TEST_F(RunnerFixture, AFailedSceneLoadNeverEndsAsCompleted) {
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(Has("end: script completed")) << out.str();
     EXPECT_TRUE(Has("scene \"Missing\" could not be loaded")) << out.str();  // the observer's line
+}
+
+TEST_F(RunnerFixture, StreamsThatPlayOrFailAreInTheTranscript) {
+    RunResult r = Run("tap \"Play clip_20s_1fps.mp4\"\ntap \"Play not_a_video.mp4\"\nwait 3s\n");
+    ASSERT_TRUE(r.ok) << r.reason;
+    const std::string media = std::string(EXPO_TEST_FIXTURES) + "/media/";
+    EXPECT_TRUE(Has("stream playing \"" + media + "clip_20s_1fps.mp4\"\n")) << out.str();
+    EXPECT_TRUE(Has("stream failed \"" + media + "not_a_video.mp4\": ")) << out.str();
 }
 
 TEST_F(RunnerFixture, EchoesEachStepWithoutTypedText) {
