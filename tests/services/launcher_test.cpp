@@ -162,7 +162,10 @@ TEST_F(Launcher, ServesUntilSigtermAndKeepsItsStateInTheDataFolder) {
         p.Signal(SIGTERM);
         EXPECT_EQ(p.WaitExit(), 0);
         std::string log = p.Stderr();
-        EXPECT_NE(log.find("exhibition POST /api/token 200"), std::string::npos) << log;
+        EXPECT_NE(log.find("exhibition POST /api/token 200 "), std::string::npos) << log;
+        // A refusal inside an HTTP 200 shows its envelope status; a success shows none.
+        const std::string otpLine = "exhibition POST /api/auth/register/otp 200";
+        EXPECT_NE(log.find(run == 0 ? otpLine + " " : otpLine + " (800300) "), std::string::npos) << log;
         EXPECT_EQ(log.find(token.get<std::string>()), std::string::npos);
         EXPECT_TRUE(fs::exists(dataDir / "expo.db"));
     }
