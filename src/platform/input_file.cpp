@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ui/format.h"
+
 namespace Expo::Platform {
 
 namespace {
 
 std::string Quote(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    return UI::Quote(path.string());
 }
 
 std::string Size(std::size_t bytes) {

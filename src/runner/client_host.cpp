@@ -1,4 +1,5 @@
 #include "runner/client_host.h"
+#include "platform/ui/format.h"
 
 #include <charconv>
 #include <filesystem>
@@ -131,12 +132,12 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_observer = std::make_unique<Observer>(*m_engine, *m_transcript);
     // What leaves the app through the device, as a visitor would notice it.
     m_device->onOpenUrl = [transcript = m_transcript.get()](const std::string& url) {
-        transcript->Line("link opened " + Quoted(url));
+        transcript->Line("link opened " + UI::Quote(url));
     };
     m_device->onShare = [transcript = m_transcript.get()](const Device::Share& share) {
         transcript->Line(share.filePath.empty()
-                             ? "shared text " + Quoted(share.text)
-                             : "shared file " + Quoted(share.filePath) + " with " + Quoted(share.text));
+                             ? "shared text " + UI::Quote(share.text)
+                             : "shared file " + UI::Quote(share.filePath) + " with " + UI::Quote(share.text));
     };
 }
 

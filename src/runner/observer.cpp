@@ -1,4 +1,5 @@
 #include "runner/observer.h"
+#include "platform/ui/format.h"
 
 #include <algorithm>
 
@@ -46,7 +47,7 @@ Observer::Observer(Engine& engine, Transcript& transcript) : m_transcript(transc
     });
     m_loadFailed =
         SceneManager::sceneLoadFailed().Subscribe([this](const std::string& scene, const std::string& why) {
-            m_transcript.Line("scene " + Quoted(scene) + " could not be loaded: " + why);
+            m_transcript.Line("scene " + UI::Quote(scene) + " could not be loaded: " + why);
         });
     m_endOfFrame = engine.AddEndOfFrameHook([this] {
         CheckPopups();
@@ -66,9 +67,9 @@ void Observer::CheckStreams() {
         Watched w;
         w.player = Ref<StreamingMediaPlayer>(player);
         w.playing = player->firstFrameShown.Subscribe(
-            [this](StreamingMediaPlayer& p) { m_transcript.Line("stream playing " + Quoted(p.path())); });
+            [this](StreamingMediaPlayer& p) { m_transcript.Line("stream playing " + UI::Quote(p.path())); });
         w.failed = player->errorReceived.Subscribe([this](StreamingMediaPlayer& p, const std::string& why) {
-            m_transcript.Line("stream failed " + Quoted(p.path()) + ": " + why);
+            m_transcript.Line("stream failed " + UI::Quote(p.path()) + ": " + why);
         });
         m_streams.push_back(std::move(w));
     }

@@ -6,9 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "platform/ui/format.h"
+
 namespace Expo::Runner {
 
 namespace {
+
+using Platform::UI::Quote;
 
 struct Word {
     std::string text;
@@ -88,7 +92,7 @@ struct Duration {
 };
 
 Duration ParseDuration(const Word& word, const char* example) {
-    const Duration bad{0, "bad duration \"" + word.text + "\" (write e.g. " + example + ")"};
+    const Duration bad{0, "bad duration " + Quote(word.text) + " (write e.g. " + example + ")"};
     if (word.quoted) {
         return bad;
     }
@@ -128,7 +132,7 @@ Duration ParseDuration(const Word& word, const char* example) {
     // Beyond the bound a wait would not end in any visit (and far beyond it the
     // engine's clock could not even tell the deadline from now).
     if (value * scale > kMaxStepSeconds) {
-        return {0, "duration \"" + word.text + "\" is too long (at most " +
+        return {0, "duration " + Quote(word.text) + " is too long (at most " +
                        std::to_string(static_cast<long>(kMaxStepSeconds)) + "s, a day)"};
     }
     return {value * scale, {}};
@@ -186,10 +190,6 @@ bool TakeLimit(std::vector<Word>& words, double& limit, std::string& error) {
         return true;
     }
     return true;
-}
-
-std::string Quote(const std::string& s) {
-    return "\"" + s + "\"";
 }
 
 // Fills a step from the words after its keyword, which already fit the rule's count;

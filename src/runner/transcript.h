@@ -46,6 +46,4 @@ private:
     std::string m_last;
 };
 
-std::string Quoted(std::string_view text);  // "text" with \" and \\ escaped, and newlines as \n.
-
 }  // namespace Expo::Runner
