@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's two commands:
-#   ./expo.sh test    install what is missing, build, run the whole test suite
-#   ./expo.sh demo    build, start the stand-in peers and run a visitor through the app
+#   ./expo.sh test    install what is missing, build everything, run the whole test suite
+#   ./expo.sh demo    build the client and the stand-in peers only, start the peers and
+#                     run a visitor through the app
 # Extra: ./expo.sh build [preset]
 #        ./expo.sh test-asan [platform]   sanitizer build's tests (all, or the platform layer's)
 set -euo pipefail
@@ -9,11 +10,17 @@ cd "$(dirname "$0")"
 
 jobs=${EXPO_JOBS:-$(nproc)}
 
+# build PRESET [TARGET...]: everything, or only the named targets and what they need.
 build() {
   local preset=$1
+  shift
   scripts/setup
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  local targets=()
+  if (($# > 0)); then
+    targets=(--target "$@")
+  fi
+  cmake --build --preset "$preset" -j "$jobs" "${targets[@]}"
 }
 
 run_tests() {
@@ -39,7 +46,10 @@ case "$cmd" in
     fi
     ;;
   demo)
-    build release
+    # Ninja prints [done/total] as it goes; an up-to-date build says "no work to do".
+    echo "expo: building the client and the stand-in peers (release, $jobs jobs;" \
+      "the first build takes a few minutes)" >&2
+    build release expo expo-services
     exec scripts/demo "$@"
     ;;
   *)

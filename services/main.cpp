@@ -1,6 +1,11 @@
-// expo-services: starts the stand-in peers (the exhibition backend, the chat
-// backend and the push relay with the backend's reminder pushes) on loopback,
-// prints where each listens, and runs until SIGINT/SIGTERM.
+// expo-services: starts the stand-in peers on loopback, prints where each listens
+// (one line per peer: "exhibition http://...", "push ws://...", "chat http://..."),
+// and runs until SIGINT/SIGTERM. Exit status: 0 after a stop signal, 1 when a peer
+// fails at run time (a port taken, a seed that does not load), 2 for a usage or
+// settings error (bad option, missing credentials, nothing to run).
+//
+// Each peer is a Start function that adds what it runs to Peers; Peers stops them
+// in the reverse order, whether main returns or throws.
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>
@@ -10,7 +15,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
+#include "chat/chat_server.h"
 #include "common/store_chat_directory.h"
 #include "common/user_store.h"
 #include "exhibition/exhibition_server.h"
@@ -20,18 +27,94 @@
 #include "push/push_relay.h"
 #include "push/reminder_pusher.h"
 
-// ---- chat backend hook ---------------------------------------------------------------------------
-// The chat backend lives in services/chat/. Until it is in the tree this launcher builds without
-// it; once its header is there, the block in RunChat() below starts it beside the exhibition.
-#if __has_include("chat/chat_server.h")
-#include "chat/chat_server.h"
-#define EXPO_SERVICES_HAVE_CHAT 1
-#endif
-// -------------------------------------------------------------------------------------------------
-
 namespace {
 
 using namespace Expo::Services;
+namespace Log = Expo::Platform::Log;
+
+constexpr const char* kDescription =
+    "Stand-in peers of the exhibition client, on loopback:\n"
+    "  exhibition  the exhibition backend (REST API, dev outbox of one-time codes)\n"
+    "  push        the push relay, which also pushes seminar reminders\n"
+    "  chat        the chat backend (REST and WebSocket)\n"
+    "The token credentials come from the settings file's \"exhibition\" object\n"
+    "(token_username, token_password) or from --token-user and --token-password.";
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int exhibitionPort = 0;
+    int chatPort = 0;
+    int pushPort = 0;
+    int pushLeadMinutes = 15;
+    std::string dataDir;
+    std::string settingsFile;
+    std::string tokenUser;
+    std::string tokenPassword;
+    std::string contentDir;
+    std::string publicBaseUrl;
+    std::string logLevel = "info";
+    bool withoutExhibition = false;
+    bool withoutChat = false;
+    bool withoutPush = false;
+    std::string tlsCertificate;  // with tlsKey: every peer serves https and wss
+    std::string tlsKey;
+
+    bool Tls() const { return !tlsCertificate.empty(); }
+};
+
+// A usage or settings problem: exit status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void AddOptions(CLI::App& app, Options& o) {
+    app.add_option("--host", o.host, "Address to bind (default 127.0.0.1)");
+    app.add_option("--exhibition-port", o.exhibitionPort, "Port of the exhibition backend (0 = a free port)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--chat-port", o.chatPort, "Port of the chat backend (0 = a free port)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--push-port", o.pushPort, "Port of the push relay (0 = a free port)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--push-lead-minutes", o.pushLeadMinutes,
+                   "Minutes before a seminar its reminder is pushed")
+        ->check(CLI::Range(0, 7 * 24 * 60));
+    app.add_option("--data-dir", o.dataDir,
+                   "Folder for the SQLite state, created when missing (default: in memory, lost on exit)");
+    app.add_option(
+        "--settings", o.settingsFile,
+        "Settings file (JSON, at most 1 MiB); its \"exhibition\" object holds the backend's settings");
+    app.add_option("--token-user", o.tokenUser, "User name of the app's Basic credentials for /api/token");
+    app.add_option("--token-password", o.tokenPassword,
+                   "Password of those credentials (prefer the settings file)");
+    app.add_option("--content-dir", o.contentDir, "Seed folder (default: the repository's data/exhibition)");
+    app.add_option("--public-base-url", o.publicBaseUrl, "Base URL put in front of relative addresses");
+    app.add_option("--log-level", o.logLevel, "info, warning, error or off (default info)")
+        ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+    app.add_flag("--without-exhibition", o.withoutExhibition, "Do not start the exhibition backend");
+    app.add_flag("--without-chat", o.withoutChat, "Do not start the chat backend");
+    app.add_flag("--without-push", o.withoutPush, "Do not start the push relay and the reminder pushes");
+    app.add_option("--tls-cert", o.tlsCertificate,
+                   "PEM certificate chain: every peer serves https and wss with it (needs --tls-key)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--tls-key", o.tlsKey, "PEM private key of --tls-cert")->check(CLI::ExistingFile);
+}
+
+void CheckOptions(const CLI::App& app, const Options& o) {
+    if (o.withoutExhibition && o.withoutChat) {
+        throw UsageError("nothing to run (both --without-exhibition and --without-chat)");
+    }
+    if (o.tlsCertificate.empty() != o.tlsKey.empty()) {
+        throw UsageError("--tls-cert and --tls-key go together");
+    }
+    // An empty value given on purpose is a mistake, not "use the default".
+    const std::pair<const char*, const std::string*> named[] = {
+        {"--data-dir", &o.dataDir}, {"--settings", &o.settingsFile}, {"--content-dir", &o.contentDir}};
+    for (const auto& [name, value] : named) {
+        if (app.count(name) > 0 && value->empty()) {
+            throw UsageError(std::string(name) + " needs a non-empty value");
+        }
+    }
+}
 
 std::string ShownHost(const std::string& host) {
     if (host == "0.0.0.0" || host.empty()) {
@@ -52,185 +135,80 @@ std::int64_t NowSeconds() {
         .count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"Stand-in peers of the exhibition client: the exhibition backend and the chat backend."};
-    std::string host = "127.0.0.1";
-    int exhibitionPort = 0;
-    int chatPort = 0;
-    std::string dataDir;
-    std::string settingsFile;
-    std::string tokenUser, tokenPassword;
-    std::string contentDir;
-    std::string publicBaseUrl;
-    std::string logLevel = "info";
-    bool withoutExhibition = false;
-    bool withoutChat = false;
-    bool withoutPush = false;
-    int pushPort = 0;
-    int pushLeadMinutes = 15;
-    std::string tlsCertificate, tlsKey;
-    app.add_option("--host", host, "Address to bind (default 127.0.0.1)");
-    app.add_option("--exhibition-port", exhibitionPort, "Port of the exhibition backend (0 = a free port)")
-        ->check(CLI::Range(0, 65535));
-    app.add_option("--chat-port", chatPort, "Port of the chat backend (0 = a free port)")
-        ->check(CLI::Range(0, 65535));
-    app.add_option("--data-dir", dataDir, "Folder for the SQLite state (default: in memory, lost on exit)");
-    app.add_option("--settings", settingsFile,
-                   "Settings file (JSON); its \"exhibition\" object holds the "
-                   "backend's settings")
-        ->check(CLI::ExistingFile);
-    app.add_option("--token-user", tokenUser, "User name of the app's Basic credentials for /api/token");
-    app.add_option("--token-password", tokenPassword,
-                   "Password of those credentials (prefer the settings file)");
-    app.add_option("--content-dir", contentDir, "Seed folder (default: the repository's data/exhibition)");
-    app.add_option("--public-base-url", publicBaseUrl, "Base URL put in front of relative addresses");
-    app.add_option("--log-level", logLevel, "info, warning, error or off (default info)")
-        ->check(CLI::IsMember({"info", "warning", "error", "off"}));
-    app.add_flag("--without-exhibition", withoutExhibition, "Do not start the exhibition backend");
-    app.add_flag("--without-chat", withoutChat, "Do not start the chat backend");
-    app.add_flag("--without-push", withoutPush, "Do not start the push relay and the reminder pushes");
-    app.add_option("--push-port", pushPort, "Port of the push relay (0 = a free port)")
-        ->check(CLI::Range(0, 65535));
-    app.add_option("--push-lead-minutes", pushLeadMinutes, "Minutes before a seminar its reminder is pushed")
-        ->check(CLI::Range(0, 7 * 24 * 60));
-    app.add_option("--tls-cert", tlsCertificate,
-                   "PEM certificate chain: every peer serves https and wss with it (needs --tls-key)")
-        ->check(CLI::ExistingFile);
-    app.add_option("--tls-key", tlsKey, "PEM private key of --tls-cert")->check(CLI::ExistingFile);
-    CLI11_PARSE(app, argc, argv);
-    if (tlsCertificate.empty() != tlsKey.empty()) {
-        std::cerr << "expo-services: --tls-cert and --tls-key go together" << std::endl;
-        return 2;
-    }
-    const bool tls = !tlsCertificate.empty();
-    const std::string httpScheme = tls ? "https://" : "http://";
-
-    Expo::Platform::Log::SetConsoleLevel(logLevel);
-#ifdef EXPO_SERVICES_HAVE_CHAT
-    const bool chatBuiltIn = true;
-#else
-    const bool chatBuiltIn = false;
-#endif
-    if (withoutExhibition && (withoutChat || !chatBuiltIn)) {
-        std::cerr << "expo-services: nothing to run" << std::endl;
-        return 1;
-    }
-
-    // Block the stop signals before any server thread exists, so every thread inherits the mask
-    // and only the sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
+// The exhibition settings from the file, then the command line on top.
+Exhibition::ExhibitionSettings LoadSettings(const Options& o) {
+    Exhibition::ExhibitionSettings settings;
     try {
-        Exhibition::ExhibitionSettings settings;
-        if (!settingsFile.empty()) {
-            settings = Exhibition::LoadExhibitionSettingsFile(settingsFile, settings);
+        if (!o.settingsFile.empty()) {
+            settings = Exhibition::LoadExhibitionSettingsFile(o.settingsFile, settings);
         }
-        if (!tokenUser.empty()) {
-            settings.tokenUsername = tokenUser;
+    } catch (const Exhibition::SettingsError& e) {
+        throw UsageError(e.what());
+    }
+    const std::pair<const std::string&, std::string&> overrides[] = {
+        {o.tokenUser, settings.tokenUsername},
+        {o.tokenPassword, settings.tokenPassword},
+        {o.contentDir, settings.contentDir},
+        {o.publicBaseUrl, settings.publicBaseUrl},
+    };
+    for (const auto& [given, setting] : overrides) {
+        if (!given.empty()) {
+            setting = given;
         }
-        if (!tokenPassword.empty()) {
-            settings.tokenPassword = tokenPassword;
+    }
+    if (o.Tls()) {
+        settings.tlsCertificateFile = o.tlsCertificate;
+        settings.tlsKeyFile = o.tlsKey;
+    }
+    if (!o.withoutExhibition) {
+        if (const std::string problem = Exhibition::CheckSettings(settings); !problem.empty()) {
+            throw UsageError(problem +
+                             " (the settings file's \"exhibition\" object: token_username, token_password;"
+                             " or --token-user and --token-password)");
         }
-        if (!contentDir.empty()) {
-            settings.contentDir = contentDir;
-        }
-        if (!publicBaseUrl.empty()) {
-            settings.publicBaseUrl = publicBaseUrl;
-        }
-        if (tls) {
-            settings.tlsCertificateFile = tlsCertificate;
-            settings.tlsKeyFile = tlsKey;
-        }
+    }
+    return settings;
+}
 
-        std::string database = ":memory:";
-        if (!dataDir.empty()) {
-            std::filesystem::create_directories(dataDir);
-            database = (std::filesystem::path(dataDir) / "expo.db").string();
-        }
-        UserStore users(database);
+// The SQLite database: in memory, or in the data folder (created when missing).
+std::string DatabasePath(const Options& o, const char* file) {
+    if (o.dataDir.empty()) {
+        return ":memory:";
+    }
+    return (std::filesystem::path(o.dataDir) / file).string();
+}
 
-        std::unique_ptr<Exhibition::ExhibitionServer> exhibition;
-        std::unique_ptr<Push::PushRelay> relay;
-        std::unique_ptr<Push::ReminderPusher> reminders;
-        std::optional<ChatDirectory> directory;
-        if (!withoutExhibition) {
-            exhibition = std::make_unique<Exhibition::ExhibitionServer>(settings, users);
-            int port = exhibition->Start(host, exhibitionPort);
-            std::cout << "exhibition " << httpScheme << ShownHost(host) << ":" << port << std::endl;
-            directory = exhibition->Directory();
-            if (!withoutPush) {
-                Push::PushRelayOptions relayOptions;
-                relayOptions.bindAddress = host;
-                relayOptions.port = static_cast<std::uint16_t>(pushPort);
-                relayOptions.tlsCertificateFile = tlsCertificate;
-                relayOptions.tlsKeyFile = tlsKey;
-                relay = std::make_unique<Push::PushRelay>(relayOptions);
-                const int relayPort = relay->Start();
-                if (relayPort == 0) {
-                    std::cerr << "expo-services: the push relay could not start (see the log)" << std::endl;
-                    exhibition->Stop();
-                    return 1;
-                }
-                Push::ReminderPusherOptions pushOptions;
-                pushOptions.leadSeconds = pushLeadMinutes * 60;
-                reminders = std::make_unique<Push::ReminderPusher>(
-                    *relay, Push::MakeExhibitionReminderSource(users, settings, NowSeconds()), pushOptions);
-                reminders->Start();
-                std::cout << "push " << (tls ? "wss://" : "ws://") << ShownHost(host) << ":" << relayPort
-                          << std::endl;
-            }
-        } else {
-            Exhibition::SeedUserAccounts(Exhibition::ContentDirectory(settings), users, NowSeconds());
-            directory = MakeStoreChatDirectory(users, NowSeconds, {});
-        }
+void PrepareDataDir(const Options& o) {
+    if (o.dataDir.empty()) {
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(o.dataDir, ec)) {
+        return;
+    }
+    if (!std::filesystem::create_directories(o.dataDir, ec) || ec) {
+        throw UsageError("the data folder " + o.dataDir +
+                         " cannot be created: " + (ec ? ec.message() : "a file of that name is in the way"));
+    }
+    Log::Info("expo-services: created the data folder " + o.dataDir);
+}
 
-#ifdef EXPO_SERVICES_HAVE_CHAT
-        // ---- chat backend: started here once services/chat/ is in the tree ----------------------
-        std::unique_ptr<Chat::ChatServer> chat;
-        if (!withoutChat) {
-            Chat::ChatServerOptions chatOptions;
-            chatOptions.bindAddress = host;
-            chatOptions.port = static_cast<std::uint16_t>(chatPort);
-            chatOptions.tlsCertificateFile = tlsCertificate;
-            chatOptions.tlsKeyFile = tlsKey;
-            if (!dataDir.empty()) {
-                chatOptions.databasePath = (std::filesystem::path(dataDir) / "chat.db").string();
-            }
-            chat = std::make_unique<Chat::ChatServer>(chatOptions, *directory);
-            int port = chat->Start();
-            if (port == 0) {
-                std::cerr << "expo-services: the chat backend could not start (see the log)" << std::endl;
-                if (exhibition) {
-                    exhibition->Stop();
-                }
-                return 1;
-            }
-            std::cout << "chat " << httpScheme << ShownHost(host) << ":" << port << std::endl;
-        }
-        // ------------------------------------------------------------------------------------------
-#else
-        (void)chatPort;
-        if (!withoutChat) {
-            std::cerr << "expo-services: this build has no chat backend; serving the exhibition backend only"
-                      << std::endl;
-        }
-#endif
+// What runs, stopped in the reverse order of start.
+struct Peers {
+    std::unique_ptr<Exhibition::ExhibitionServer> exhibition;
+    std::unique_ptr<Push::PushRelay> relay;
+    std::unique_ptr<Push::ReminderPusher> reminders;
+    std::unique_ptr<Chat::ChatServer> chat;
 
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        Expo::Platform::Log::Info(std::string("expo-services: stopping on ") +
-                                  (received == SIGINT ? "SIGINT" : "SIGTERM"));
-#ifdef EXPO_SERVICES_HAVE_CHAT
+    Peers() = default;
+    Peers(const Peers&) = delete;
+    Peers& operator=(const Peers&) = delete;
+    ~Peers() { Stop(); }
+
+    void Stop() {
         if (chat) {
             chat->Stop();
         }
-#endif
         if (reminders) {
             reminders->Stop();
         }
@@ -240,7 +218,120 @@ int main(int argc, char** argv) {
         if (exhibition) {
             exhibition->Stop();
         }
-        return 0;
+    }
+};
+
+// The scheme is the plain one ("http", "ws"); over TLS it gains its "s".
+void Announce(const char* peer, const char* scheme, const Options& o, int port) {
+    std::cout << peer << " " << scheme << (o.Tls() ? "s" : "") << "://" << ShownHost(o.host) << ":" << port << std::endl;
+}
+
+void StartExhibition(const Options& o, const Exhibition::ExhibitionSettings& settings, UserStore& users,
+                     Peers& peers) {
+    peers.exhibition = std::make_unique<Exhibition::ExhibitionServer>(settings, users);
+    Announce("exhibition", "http", o, peers.exhibition->Start(o.host, o.exhibitionPort));
+}
+
+void StartPush(const Options& o, const Exhibition::ExhibitionSettings& settings, UserStore& users,
+               Peers& peers) {
+    Push::PushRelayOptions relayOptions;
+    relayOptions.bindAddress = o.host;
+    relayOptions.port = static_cast<std::uint16_t>(o.pushPort);
+    relayOptions.tlsCertificateFile = o.tlsCertificate;
+    relayOptions.tlsKeyFile = o.tlsKey;
+    peers.relay = std::make_unique<Push::PushRelay>(relayOptions);
+    const int port = peers.relay->Start();
+    if (port == 0) {
+        throw std::runtime_error("the push relay could not start (see the log)");
+    }
+    Push::ReminderPusherOptions pushOptions;
+    pushOptions.leadSeconds = o.pushLeadMinutes * 60;
+    peers.reminders = std::make_unique<Push::ReminderPusher>(
+        *peers.relay, Push::MakeExhibitionReminderSource(users, settings, NowSeconds()), pushOptions);
+    peers.reminders->Start();
+    Announce("push", "ws", o, port);
+}
+
+void StartChat(const Options& o, ChatDirectory directory, Peers& peers) {
+    Chat::ChatServerOptions chatOptions;
+    chatOptions.bindAddress = o.host;
+    chatOptions.port = static_cast<std::uint16_t>(o.chatPort);
+    chatOptions.tlsCertificateFile = o.tlsCertificate;
+    chatOptions.tlsKeyFile = o.tlsKey;
+    if (!o.dataDir.empty()) {
+        chatOptions.databasePath = DatabasePath(o, "chat.db");
+    }
+    peers.chat = std::make_unique<Chat::ChatServer>(chatOptions, std::move(directory));
+    const int port = peers.chat->Start();
+    if (port == 0) {
+        throw std::runtime_error("the chat backend could not start (see the log)");
+    }
+    Announce("chat", "http", o, port);
+}
+
+// Blocks the stop signals in this thread; called before any server thread exists, so
+// every thread inherits the mask and only WaitForStop receives them.
+sigset_t BlockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+void WaitForStop(const sigset_t& signals) {
+    int received = 0;
+    sigwait(&signals, &received);
+    Log::Info(std::string("expo-services: stopping on ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+}
+
+int Serve(const Options& o) {
+    const sigset_t stopSignals = BlockStopSignals();
+    const Exhibition::ExhibitionSettings settings = LoadSettings(o);
+    PrepareDataDir(o);
+    UserStore users(DatabasePath(o, "expo.db"));
+    Peers peers;
+    std::optional<ChatDirectory> directory;
+    if (!o.withoutExhibition) {
+        StartExhibition(o, settings, users, peers);
+        directory = peers.exhibition->Directory();
+        if (!o.withoutPush) {
+            StartPush(o, settings, users, peers);
+        }
+    } else {
+        Exhibition::SeedUserAccounts(Exhibition::ContentDirectory(settings), users, NowSeconds());
+        directory = MakeStoreChatDirectory(users, NowSeconds, {});
+    }
+    if (!o.withoutChat) {
+        StartChat(o, *directory, peers);
+    }
+    WaitForStop(stopSignals);
+    peers.Stop();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{kDescription};
+    Options options;
+    AddOptions(app, options);
+    try {
+        app.parse(argc, argv);
+        CheckOptions(app, options);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    } catch (const UsageError& e) {
+        std::cerr << "expo-services: " << e.what() << std::endl;
+        return 2;
+    }
+    Log::SetConsoleLevel(options.logLevel);
+    try {
+        return Serve(options);
+    } catch (const UsageError& e) {
+        std::cerr << "expo-services: " << e.what() << std::endl;
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "expo-services: " << e.what() << std::endl;
         return 1;

@@ -39,6 +39,29 @@ void LogRequest(const std::string& method, const std::string& path, const std::s
                         std::to_string(ms) + " ms");
 }
 
+// " (800300)" when a JSON envelope says other than success, so the log shows refusals
+// that travel with HTTP 200.
+std::string EnvelopeNote(const ApiResponse& r) {
+    static constexpr std::string_view kKey = "\"statusCode\":";
+    if (r.contentType.find("json") == std::string::npos) {
+        return {};
+    }
+    const std::size_t at = r.body.find(kKey);
+    if (at == std::string::npos) {
+        return {};
+    }
+    std::size_t i = at + kKey.size();
+    while (i < r.body.size() && r.body[i] == ' ') {
+        ++i;
+    }
+    std::size_t end = i;
+    while (end < r.body.size() && end - i < 9 && r.body[end] >= '0' && r.body[end] <= '9') {
+        ++end;
+    }
+    const std::string code = r.body.substr(i, end - i);
+    return code.empty() || code == "800200" ? std::string() : " (" + code + ")";
+}
+
 }  // namespace
 
 struct ExhibitionServer::Impl {
@@ -111,7 +134,7 @@ struct ExhibitionServer::Impl {
                                      [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
             return;
         }
-        LogRequest(req.method, req.path, std::to_string(r.status), ms);
+        LogRequest(req.method, req.path, std::to_string(r.status) + EnvelopeNote(r), ms);
         res.status = r.status;
         res.set_content(std::move(r.body), r.contentType);
     }

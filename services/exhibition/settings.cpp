@@ -1,10 +1,10 @@
 #include "exhibition/settings.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <utility>
+
+#include "platform/input_file.h"
 
 namespace Expo::Services::Exhibition {
 namespace {
@@ -187,13 +187,12 @@ ExhibitionSettings ParseExhibitionSettings(std::string_view jsonObjectText, Exhi
 }
 
 ExhibitionSettings LoadExhibitionSettingsFile(const std::string& path, ExhibitionSettings base) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw SettingsError("cannot read settings file " + path);
+    Expo::Platform::Result<std::string> text =
+        Expo::Platform::ReadInputFile(path, Expo::Platform::kSettingsFileLimit);
+    if (!text) {
+        throw SettingsError("settings file: " + text.Error());
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    json j = ParseText(buffer.str(), "settings file " + path);
+    json j = ParseText(*text, "settings file " + path);
     if (!j.is_object()) {
         throw SettingsError("settings file " + path + " must hold a JSON object");
     }

@@ -1,5 +1,7 @@
 #include "app/BackendRequest.h"
 
+#include <set>
+
 #include "account/JwtTokenData.h"
 #include "app/UserInfo.h"
 #include "platform/crypto.h"
@@ -46,6 +48,25 @@ std::string EncodeSegment(std::string_view text) {
 std::string_view LoggedPath(const std::string& url) {
     const std::string_view u(url);
     return u.substr(0, u.find('?'));
+}
+
+// "http://host:port" of a URL: what the log may name of a backend (no path, query or token).
+std::string Origin(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    return url.substr(0, url.find_first_of("/?#", start));
+}
+
+// Backends that did not answer since they last did: each is reported once, not per request.
+std::set<std::string>& Unreachable() {
+    static std::set<std::string> origins;
+    return origins;
+}
+
+void NoteAnswered(const std::string& url) {
+    if (Unreachable().erase(Origin(url)) > 0) {
+        Log::Info("the backend at " + Origin(url) + " answers again");
+    }
 }
 
 Auth_Scene::UserInfo* UserInfoForBookkeeping() {
@@ -180,9 +201,13 @@ HttpRequest BackendRequest::Build() const {
 
 Expo::Platform::AwaitCallback<BackendReply> SendBackendRequest(const BackendRequest& request) {
     return Expo::Platform::AwaitCallback<BackendReply>([request](std::function<void(BackendReply)> done) {
-        Expo::Platform::Http::Send(request.Build(), [done = std::move(done)](HttpResponse response) {
-            done(BackendReply(std::move(response)));
-        });
+        Expo::Platform::Http::Send(request.Build(),
+                                   [done = std::move(done), url = request.Url()](HttpResponse response) {
+                                       if (response.status > 0) {
+                                           NoteAnswered(url);
+                                       }
+                                       done(BackendReply(std::move(response)));
+                                   });
     });
 }
 
@@ -254,8 +279,19 @@ namespace Detail {
 
 void LogTransportFailure(const BackendRequest& request, const BackendReply& reply) {
     const std::string url = request.Url();
-    Log::Error("Error: " + request.Method() + " " + std::string(LoggedPath(url)) +
-               " failed: " + reply.ErrorText());
+    if (reply.Status() > 0) {
+        // The backend answered and refused; flows expect some refusals (a stored token
+        // refused, then refreshed) and take their failure path.
+        Log::Warning(request.Method() + " " + std::string(LoggedPath(url)) +
+                     " refused: " + reply.ErrorText());
+        return;
+    }
+    const std::string origin = Origin(url);
+    if (Unreachable().insert(origin).second) {
+        Log::Error("Error: the backend at " + origin + " cannot be reached: " + reply.ErrorText());
+    } else {
+        Log::Info(request.Method() + " " + std::string(LoggedPath(url)) + " failed: " + reply.ErrorText());
+    }
 }
 
 void LogInvalidBody(const BackendRequest& request) {

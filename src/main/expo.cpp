@@ -1,7 +1,8 @@
 // expo: the exhibition client, headless, optionally driven by a visitor script.
 //
-//   expo run --settings FILE [--script FILE] [--data-dir DIR] [--fast]
-//            [--log-level info|warning|error] [--push-relay ws://HOST:PORT]
+//   expo run --settings FILE [--script FILE] [--data-dir DIR] [--fast] [--echo]
+//            [--log-level info|warning|error|off] [--push-relay ws://HOST:PORT]
+//   expo help [run] | expo --help | expo --version
 //
 // The transcript (scenes, popups, dumps, failed steps) goes to standard output, the
 // log to standard error. Exit status: 0 when the script completed (or the app quit
@@ -9,14 +10,15 @@
 // (bad command line, settings, data folder or script).
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string_view>
 
 #include "platform/config.h"
+#include "platform/input_file.h"
 #include "platform/log.h"
 #include "runner/client_host.h"
 #include "runner/script.h"
@@ -29,96 +31,94 @@ void OnSignal(int) {
     g_stop.store(true);
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return static_cast<bool>(in) || in.eof();
+constexpr const char* kCommands[] = {"run", "help"};
+
+bool IsCommand(std::string_view word) {
+    return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    using namespace Expo;
-
-    CLI::App app{"The exhibition client, driven by a visitor script."};
-    app.require_subcommand(1);
-    CLI::App* run =
-        app.add_subcommand("run", "Start the client at its first scene and run a visitor script.");
+struct RunArgs {
     std::string settingsFile;
     std::string scriptFile;
     std::string dataDir;
     std::string logLevel;
     std::string pushRelay;
     bool fast = false;
-    run->add_option("--settings", settingsFile, "Deployment settings file (JSON)")->required();
-    run->add_option("--script", scriptFile, "Visitor script; without one the client runs until it quits");
-    run->add_option("--data-dir", dataDir, "Persistent data folder (overrides the settings' dataFolder)");
-    run->add_flag("--fast", fast, "Fast-forward clock: timers jump, network waits are real");
-    run->add_option("--log-level", logLevel, "Lowest log level on standard error")
-        ->check(CLI::IsMember({"info", "warning", "error"}));
-    run->add_option("--push-relay", pushRelay,
-                    "Stand-in push relay (ws://host:port); overrides the settings' pushRelayUrl");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? 0 : 2;
-    }
+    bool echo = false;
+};
 
-    Platform::Result<Platform::Config> config = Platform::Config::Load(settingsFile);
-    if (!config) {
-        std::cerr << "expo: " << config.Error() << "\n";
+// Options given with an empty value ("--data-dir ''") are mistakes, not "use the default".
+std::string EmptyOption(CLI::App& run, const RunArgs& args) {
+    const std::pair<const char*, const std::string*> named[] = {
+        {"--settings", &args.settingsFile},
+        {"--script", &args.scriptFile},
+        {"--data-dir", &args.dataDir},
+    };
+    for (const auto& [name, value] : named) {
+        if (run.count(name) > 0 && value->empty()) {
+            return std::string(name) + " needs a non-empty value";
+        }
+    }
+    return {};
+}
+
+// Loads what the client needs before it starts; the exit status 2 on failure.
+int Prepare(const RunArgs& args, Expo::Platform::Config& config, Expo::Runner::Script& script) {
+    using namespace Expo;
+    Platform::Result<Platform::Config> loaded = Platform::Config::Load(args.settingsFile);
+    if (!loaded) {
+        std::cerr << "expo: " << loaded.Error() << "\n";
         return 2;
     }
-    Platform::Log::SetConsoleLevel(logLevel.empty() ? config->logLevel : logLevel);
-    if (!dataDir.empty()) {
+    config = std::move(*loaded);
+    Platform::Log::SetConsoleLevel(args.logLevel.empty() ? config.logLevel : args.logLevel);
+    if (!args.dataDir.empty()) {
         std::error_code ec;
-        config->dataFolder = std::filesystem::absolute(dataDir, ec).lexically_normal().string();
+        config.dataFolder = std::filesystem::absolute(args.dataDir, ec).lexically_normal().string();
         if (ec) {
-            std::cerr << "expo: the data folder " << dataDir << " cannot be used: " << ec.message() << "\n";
+            std::cerr << "expo: the data folder " << args.dataDir << " cannot be used: " << ec.message()
+                      << "\n";
             return 2;
         }
     }
+    // The command line wins over the settings file's optional relay address.
+    if (!args.pushRelay.empty()) {
+        config.pushRelayUrl = args.pushRelay;
+    }
+    if (args.scriptFile.empty()) {
+        return 0;
+    }
+    Platform::Result<std::string> text = Platform::ReadInputFile(args.scriptFile, Platform::kScriptFileLimit);
+    if (!text) {
+        std::cerr << "expo: the script: " << text.Error() << "\n";
+        return 2;
+    }
+    script = Runner::ParseScript(*text);
+    for (const Runner::ScriptError& error : script.errors) {
+        std::cerr << args.scriptFile << ": " << error.ToString() << "\n";
+    }
+    return script.ok() ? 0 : 2;
+}
 
+int Run(const RunArgs& args) {
+    using namespace Expo;
+    Runner::ClientOptions options;
     Runner::Script script;
-    const bool scripted = !scriptFile.empty();
-    if (scripted) {
-        std::string text;
-        if (!ReadFile(scriptFile, text)) {
-            std::cerr << "expo: cannot read the script " << scriptFile << "\n";
-            return 2;
-        }
-        script = Runner::ParseScript(text);
-        if (!script.ok()) {
-            for (const Runner::ScriptError& error : script.errors) {
-                std::cerr << scriptFile << ": " << error.ToString() << "\n";
-            }
-            return 2;
-        }
+    if (const int status = Prepare(args, options.config, script); status != 0) {
+        return status;
     }
-
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    Runner::ClientOptions options;
-    options.config = std::move(*config);
-    options.clock = fast ? Runner::ClockMode::FastForward : Runner::ClockMode::Real;
-    // The command line wins over the settings file's optional relay address.
-    if (!pushRelay.empty()) {
-        options.config.pushRelayUrl = pushRelay;
-    }
+    options.clock = args.fast ? Runner::ClockMode::FastForward : Runner::ClockMode::Real;
+    options.echoSteps = args.echo;
     Runner::ClientHost host(std::move(options));
     host.SetStopFlag(&g_stop);
     if (Platform::Result<void> started = host.Start(); !started) {
         std::cerr << "expo: " << started.Error() << "\n";
         return 2;
     }
-    if (!scripted) {
+    if (args.scriptFile.empty()) {
         host.RunUntilQuit();
         return 0;
     }
@@ -126,10 +126,65 @@ int main(int argc, char** argv) {
     if (!result.ok) {
         std::cerr << "expo: the visit failed";
         if (result.line > 0) {
-            std::cerr << " at " << scriptFile << " line " << result.line;
+            std::cerr << " at " << args.scriptFile << " line " << result.line;
         }
         std::cerr << ": " << result.reason << "\n";
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"The exhibition client, driven by a visitor script."};
+    app.set_version_flag("--version", std::string("expo ") + EXPO_VERSION);
+    app.require_subcommand(1);
+    CLI::App* run =
+        app.add_subcommand("run", "Start the client at its first scene and run a visitor script.");
+    CLI::App* help = app.add_subcommand("help", "Show this help, or a command's: expo help run.");
+    std::string helpTopic;
+    help->add_option("command", helpTopic, "The command to explain");
+    RunArgs args;
+    run->add_option("--settings", args.settingsFile, "Deployment settings file (JSON, at most 1 MiB)")
+        ->required();
+    run->add_option("--script", args.scriptFile,
+                    "Visitor script (at most 1 MiB); without one the client runs until it quits");
+    run->add_option("--data-dir", args.dataDir,
+                    "Persistent data folder, created when missing (overrides the settings' dataFolder)");
+    run->add_flag("--fast", args.fast, "Fast-forward clock: timers jump, network waits are real");
+    run->add_flag("--echo", args.echo, "Write each script step into the transcript as it starts");
+    run->add_option("--log-level", args.logLevel, "Lowest log level on standard error")
+        ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+    run->add_option("--push-relay", args.pushRelay,
+                    "Stand-in push relay (ws://host:port); overrides the settings' pushRelayUrl");
+
+    // CLI11 would take an unknown word for a stray argument and only say that a
+    // command is missing; name it instead.
+    if (argc > 1 && argv[1][0] != '-' && !IsCommand(argv[1])) {
+        std::cerr << "expo: unknown command \"" << argv[1] << "\" (commands: run, help; see expo --help)\n";
+        return 2;
+    }
+    try {
+        app.parse(argc, argv);
+        if (const std::string empty = EmptyOption(*run, args); !empty.empty()) {
+            throw CLI::ValidationError(empty);
+        }
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    if (help->parsed()) {
+        if (helpTopic.empty()) {
+            // help() would describe the subcommand that was parsed, "help" itself.
+            std::cout << app.get_formatter()->make_help(&app, "expo", CLI::AppFormatMode::Normal);
+        } else if (helpTopic == "run") {
+            std::cout << run->get_formatter()->make_help(run, "expo run", CLI::AppFormatMode::Normal);
+        } else {
+            std::cerr << "expo: unknown command \"" << helpTopic << "\" (commands: run, help)\n";
+            return 2;
+        }
+        return 0;
+    }
+    return Run(args);
 }

@@ -25,8 +25,13 @@ void PushMessagingInitialize::Start() {
 void PushMessagingInitialize::StartPushService() {
     std::shared_ptr<PushMessaging> service = Push::Service();
     if (!service) {
-        Log::Error(std::string("Could not resolve all push dependencies: ") +
-                   std::string(ToString(PushDependencyStatus::UnavailableMissing)));
+        // A device without push support (no relay in the settings) is a normal set-up:
+        // said once per run, not in every scene.
+        static bool told = false;
+        if (!told) {
+            told = true;
+            Log::Info("Push messages are off: there is no push service (no pushRelayUrl in the settings)");
+        }
         return;
     }
     std::weak_ptr<PushMessaging> weak = service;

@@ -3,11 +3,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <vector>
 
+#include "platform/input_file.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/voice.h"
@@ -305,12 +304,11 @@ Result<Config> Config::FromText(std::string_view text, const std::filesystem::pa
 }
 
 Result<Config> Config::Load(const std::filesystem::path& file, const EnvLookup& env) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Failure{"cannot read settings file '" + file.string() + "'"};
+    Result<std::string> text = ReadInputFile(file, kSettingsFileLimit);
+    if (!text) {
+        return Failure{"settings file: " + text.Error()};
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Result<Config> config = FromText(text, std::filesystem::absolute(file).parent_path(), env);
+    Result<Config> config = FromText(*text, std::filesystem::absolute(file).parent_path(), env);
     if (!config) {
         return Failure{file.string() + ": " + config.Error()};
     }

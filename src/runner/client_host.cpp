@@ -1,4 +1,5 @@
 #include "runner/client_host.h"
+#include "platform/ui/format.h"
 
 #include <charconv>
 #include <filesystem>
@@ -143,6 +144,15 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
         Push::Install(std::make_shared<RelayPushMessaging>(std::move(push)));  // polled by this engine
     }
     m_observer = std::make_unique<Observer>(*m_engine, *m_transcript);
+    // What leaves the app through the device, as a visitor would notice it.
+    m_device->onOpenUrl = [transcript = m_transcript.get()](const std::string& url) {
+        transcript->Line("link opened " + UI::Quote(url));
+    };
+    m_device->onShare = [transcript = m_transcript.get()](const Device::Share& share) {
+        transcript->Line(share.filePath.empty()
+                             ? "shared text " + UI::Quote(share.text)
+                             : "shared file " + UI::Quote(share.filePath) + " with " + UI::Quote(share.text));
+    };
 }
 
 ClientHost::~ClientHost() {
@@ -160,6 +170,8 @@ ClientHost::~ClientHost() {
     Realtime::SetService(nullptr);
     if (m_device) {
         m_device->onQuit = nullptr;
+        m_device->onOpenUrl = nullptr;
+        m_device->onShare = nullptr;
     }
     Http::SetTransport(m_previousHttp);
     SetDefaultBeastWebSocketOptions(m_previousSocketOptions);
@@ -167,8 +179,13 @@ ClientHost::~ClientHost() {
 
 Result<void> ClientHost::Start() {
     const Config& config = m_options.config;
+    std::error_code ec;
+    const bool created = !std::filesystem::exists(config.dataFolder, ec);
     if (Result<void> folder = Files::SetDataFolder(config.dataFolder); !folder) {
         return Failure{"the data folder cannot be used: " + folder.Error()};
+    }
+    if (created) {
+        Log::Info("created the data folder " + Files::PersistentDataPath());
     }
     m_settings = std::make_unique<SettingsStore>();
     m_previousSettings = &Services::Settings();
@@ -197,6 +214,7 @@ RunResult ClientHost::RunScript(const Script& script) {
     options.device = m_device.get();
     options.clock = m_clock;
     options.backendBaseUrl = m_options.config.backendBaseUrl;
+    options.echoSteps = m_options.echoSteps;
     VisitorRunner runner(*m_engine, *m_transcript, std::move(options));
     return runner.Run(script);
 }

@@ -48,6 +48,7 @@ struct ClientOptions {
     // Registers the scenes (null: every scene of the client). Runs with the engine current.
     std::function<void(const Platform::Config&)> registerScenes;
     std::string firstScene;  // Empty: the client's first scene.
+    bool echoSteps = false;  // The transcript shows each script step as it starts.
 };
 
 class ClientHost {

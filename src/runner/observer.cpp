@@ -1,7 +1,9 @@
 #include "runner/observer.h"
+#include "platform/ui/format.h"
 
 #include <algorithm>
 
+#include "platform/media.h"
 #include "platform/ui.h"
 
 namespace Expo::Runner {
@@ -43,10 +45,35 @@ Observer::Observer(Engine& engine, Transcript& transcript) : m_transcript(transc
             m_transcript.SceneUnloaded(scene.name());
         }
     });
-    m_endOfFrame = engine.AddEndOfFrameHook([this] { CheckPopups(); });
+    m_loadFailed =
+        SceneManager::sceneLoadFailed().Subscribe([this](const std::string& scene, const std::string& why) {
+            m_transcript.Line("scene " + UI::Quote(scene) + " could not be loaded: " + why);
+        });
+    m_endOfFrame = engine.AddEndOfFrameHook([this] {
+        CheckPopups();
+        CheckStreams();
+    });
 }
 
 Observer::~Observer() = default;
+
+void Observer::CheckStreams() {
+    std::erase_if(m_streams, [](const Watched& w) { return !w.player; });
+    for (StreamingMediaPlayer* player : FindObjectsOfType<StreamingMediaPlayer>(true)) {
+        if (std::any_of(m_streams.begin(), m_streams.end(),
+                        [&](const Watched& w) { return w.player.get() == player; })) {
+            continue;
+        }
+        Watched w;
+        w.player = Ref<StreamingMediaPlayer>(player);
+        w.playing = player->firstFrameShown.Subscribe(
+            [this](StreamingMediaPlayer& p) { m_transcript.Line("stream playing " + UI::Quote(p.path())); });
+        w.failed = player->errorReceived.Subscribe([this](StreamingMediaPlayer& p, const std::string& why) {
+            m_transcript.Line("stream failed " + UI::Quote(p.path()) + ": " + why);
+        });
+        m_streams.push_back(std::move(w));
+    }
+}
 
 void Observer::CheckPopups() {
     // Dismissals first, in the order the popups appeared.

@@ -1,12 +1,18 @@
 #include "runner/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 #include <utility>
+
+#include "platform/ui/format.h"
 
 namespace Expo::Runner {
 
 namespace {
+
+using Platform::UI::Quote;
 
 struct Word {
     std::string text;
@@ -79,9 +85,16 @@ LineWords SplitWords(std::string_view line) {
     return out;
 }
 
-std::optional<double> ParseDuration(const Word& word) {
+// A duration in seconds, or an error text.
+struct Duration {
+    double seconds = 0;
+    std::string error;
+};
+
+Duration ParseDuration(const Word& word, const char* example) {
+    const Duration bad{0, "bad duration " + Quote(word.text) + " (write e.g. " + example + ")"};
     if (word.quoted) {
-        return std::nullopt;
+        return bad;
     }
     std::string_view t = word.text;
     double scale = 1.0;
@@ -91,7 +104,7 @@ std::optional<double> ParseDuration(const Word& word) {
     } else if (t.size() > 1 && t.ends_with("s")) {
         t.remove_suffix(1);
     } else {
-        return std::nullopt;
+        return bad;
     }
     // Digits with at most one '.', no sign, no exponent.
     bool seenDot = false;
@@ -99,24 +112,30 @@ std::optional<double> ParseDuration(const Word& word) {
     for (char c : t) {
         if (c == '.') {
             if (seenDot) {
-                return std::nullopt;
+                return bad;
             }
             seenDot = true;
         } else if (c >= '0' && c <= '9') {
             seenDigit = true;
         } else {
-            return std::nullopt;
+            return bad;
         }
     }
     if (!seenDigit || t.front() == '.' || t.back() == '.') {
-        return std::nullopt;
+        return bad;
     }
     double value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (ec != std::errc() || end != t.data() + t.size()) {
-        return std::nullopt;
+        return bad;
     }
-    return value * scale;
+    // Beyond the bound a wait would not end in any visit (and far beyond it the
+    // engine's clock could not even tell the deadline from now).
+    if (value * scale > kMaxStepSeconds) {
+        return {0, "duration " + Quote(word.text) + " is too long (at most " +
+                       std::to_string(static_cast<long>(kMaxStepSeconds)) + "s, a day)"};
+    }
+    return {value * scale, {}};
 }
 
 std::optional<Target> ParseTarget(const std::string& text, std::string& error) {
@@ -161,166 +180,203 @@ bool TakeLimit(std::vector<Word>& words, double& limit, std::string& error) {
                                : "\"within DURATION\" must end the line";
             return false;
         }
-        const auto d = ParseDuration(words[i + 1]);
-        if (!d) {
-            error = "bad duration \"" + words[i + 1].text + "\" (write e.g. 10s or 500ms)";
+        const Duration d = ParseDuration(words[i + 1], "10s or 500ms");
+        if (!d.error.empty()) {
+            error = d.error;
             return false;
         }
-        limit = *d;
+        limit = d.seconds;
         words.resize(i);
         return true;
     }
     return true;
 }
 
-std::string Quote(const std::string& s) {
-    return "\"" + s + "\"";
+// Fills a step from the words after its keyword, which already fit the rule's count;
+// returns an error text or empty.
+using FillStep = std::string (*)(const std::vector<Word>& args, Step& step);
+
+std::string FillTarget(const Word& word, Step& step) {
+    std::string error;
+    if (auto target = ParseTarget(word.text, error)) {
+        step.target = std::move(*target);
+    }
+    return error;
 }
 
-// Fills step from the words after the keyword; returns an error text or empty.
-std::string ParseStep(const std::vector<Word>& all, Step& step) {
-    const Word& head = all.front();
-    const std::string keyword = head.quoted ? std::string() : head.text;
-    std::vector<Word> rest(all.begin() + 1, all.end());
+std::string FillNothing(const std::vector<Word>&, Step&) {
+    return {};
+}
 
-    auto expect = [&](std::size_t count, const char* usage) -> std::string {
-        if (rest.size() != count) {
-            return std::string("expected: ") + usage;
+std::string FillElement(const std::vector<Word>& args, Step& step) {
+    return FillTarget(args[0], step);
+}
+
+std::string FillElementText(const std::vector<Word>& args, Step& step) {
+    step.text = args[1].text;
+    return FillTarget(args[0], step);
+}
+
+std::string FillToggle(const std::vector<Word>& args, Step& step) {
+    if (args[1].quoted || (args[1].text != "on" && args[1].text != "off")) {
+        return "a toggle is set \"on\" or \"off\", not " + Quote(args[1].text);
+    }
+    step.on = args[1].text == "on";
+    return FillTarget(args[0], step);
+}
+
+std::string FillDuration(const std::vector<Word>& args, Step& step) {
+    const Duration d = ParseDuration(args[0], "2s or 500ms");
+    step.seconds = d.seconds;
+    return d.error;
+}
+
+std::string FillText(const std::vector<Word>& args, Step& step) {
+    step.text = args[0].text;
+    return {};
+}
+
+std::string FillSearchText(const std::vector<Word>& args, Step& step) {
+    step.text = args[0].text;
+    return step.text.empty() ? "wait text needs a text to look for" : std::string();
+}
+
+std::string FillOptionalText(const std::vector<Word>& args, Step& step) {
+    step.text = args.empty() ? std::string() : args[0].text;
+    return {};
+}
+
+std::string FillCode(const std::vector<Word>& args, Step& step) {
+    step.text = args[1].text;
+    if (step.text.empty()) {
+        return "code needs the contact the code was sent to";
+    }
+    return FillTarget(args[0], step);
+}
+
+std::string FillBack(const std::vector<Word>&, Step& step) {
+    step.limit = kDefaultStepLimitSeconds;  // It waits for a scene that is still starting.
+    return {};
+}
+
+// One row per step. A name of two words ("wait scene") is matched before the
+// one-word row of the same keyword ("wait DURATION").
+struct StepRule {
+    std::string_view name;  // As written: "tap", "wait scene".
+    StepKind kind;
+    std::size_t minArgs;
+    std::size_t maxArgs;
+    bool within;             // Takes a trailing "within DURATION".
+    std::string_view usage;  // The arguments, shown when the words do not fit.
+    FillStep fill;
+};
+
+constexpr StepRule kStepRules[] = {
+    {"tap", StepKind::Tap, 1, 1, true, "ELEMENT", FillElement},
+    {"type", StepKind::Type, 2, 2, true, "ELEMENT TEXT", FillElementText},
+    {"set", StepKind::SetToggle, 2, 2, true, "ELEMENT on|off", FillToggle},
+    {"wait scene", StepKind::WaitScene, 1, 1, true, "NAME", FillText},
+    {"wait visible", StepKind::WaitVisible, 1, 1, true, "ELEMENT", FillElement},
+    {"wait text", StepKind::WaitText, 1, 1, true, "TEXT", FillSearchText},
+    {"wait popup", StepKind::WaitPopup, 0, 1, true, "[TITLE]", FillOptionalText},
+    {"wait", StepKind::Sleep, 1, 1, false, "DURATION", FillDuration},
+    {"press", StepKind::PressPopup, 0, 1, true, "[BUTTON LABEL]", FillOptionalText},
+    {"back", StepKind::Back, 0, 0, false, "", FillBack},
+    {"code", StepKind::Code, 2, 2, true, "ELEMENT CONTACT", FillCode},
+    {"dump", StepKind::Dump, 0, 0, false, "", FillNothing},
+    {"quit", StepKind::Quit, 0, 0, false, "", FillNothing},
+};
+
+std::string_view FirstWord(std::string_view name) {
+    return name.substr(0, name.find(' '));
+}
+
+// The second word of a two-word name, empty for one word.
+std::string_view SubWord(std::string_view name) {
+    const std::size_t blank = name.find(' ');
+    return blank == std::string_view::npos ? std::string_view() : name.substr(blank + 1);
+}
+
+// "expected: wait DURATION, or wait scene|visible|text|popup ..." for the one-word row
+// of a keyword that also has two-word rows.
+std::string Usage(const StepRule& rule) {
+    std::string usage = "expected: " + std::string(rule.name);
+    if (!rule.usage.empty()) {
+        usage += " " + std::string(rule.usage);
+    }
+    if (rule.within) {
+        usage += " [within DURATION]";
+    }
+    if (SubWord(rule.name).empty()) {
+        std::string subs;
+        for (const StepRule& other : kStepRules) {
+            if (FirstWord(other.name) == rule.name && !SubWord(other.name).empty()) {
+                subs += (subs.empty() ? "" : "|") + std::string(SubWord(other.name));
+            }
         }
-        return {};
-    };
-    auto limited = [&](std::vector<Word>& args, std::size_t minArgs, std::size_t maxArgs,
-                       const char* usage) -> std::string {
+        if (!subs.empty()) {
+            usage += ", or " + std::string(rule.name) + " " + subs + " ...";
+        }
+    }
+    return usage;
+}
+
+std::string UnknownStep(const Word& head) {
+    std::vector<std::string_view> keywords;
+    for (const StepRule& rule : kStepRules) {
+        if (std::find(keywords.begin(), keywords.end(), FirstWord(rule.name)) == keywords.end()) {
+            keywords.push_back(FirstWord(rule.name));
+        }
+    }
+    std::string list;
+    for (std::string_view keyword : keywords) {
+        list += (list.empty() ? "" : ", ") + std::string(keyword);
+    }
+    return "unknown step " + Quote(head.text) + " (steps: " + list + ")";
+}
+
+// The rule for a line's first words, or null; *subTaken tells whether it used the second word.
+const StepRule* FindRule(const std::vector<Word>& words, bool* subTaken) {
+    const Word& head = words.front();
+    if (head.quoted) {
+        return nullptr;
+    }
+    const StepRule* oneWord = nullptr;
+    for (const StepRule& rule : kStepRules) {
+        if (FirstWord(rule.name) != head.text) {
+            continue;
+        }
+        const std::string_view sub = SubWord(rule.name);
+        if (sub.empty()) {
+            oneWord = oneWord ? oneWord : &rule;
+        } else if (words.size() > 1 && !words[1].quoted && words[1].text == sub) {
+            *subTaken = true;
+            return &rule;
+        }
+    }
+    *subTaken = false;
+    return oneWord;
+}
+
+// Fills step from a line's words; returns an error text or empty.
+std::string ParseStep(const std::vector<Word>& words, Step& step) {
+    bool subTaken = false;
+    const StepRule* rule = FindRule(words, &subTaken);
+    if (!rule) {
+        return UnknownStep(words.front());
+    }
+    step.kind = rule->kind;
+    std::vector<Word> args(words.begin() + (subTaken ? 2 : 1), words.end());
+    if (rule->within) {
         std::string error;
         if (!TakeLimit(args, step.limit, error)) {
             return error;
         }
-        if (args.size() < minArgs || args.size() > maxArgs) {
-            return std::string("expected: ") + usage;
-        }
-        return {};
-    };
-    auto target = [&](const Word& w) -> std::string {
-        std::string error;
-        auto t = ParseTarget(w.text, error);
-        if (t) {
-            step.target = *t;
-        }
-        return error;
-    };
-
-    if (keyword == "tap") {
-        step.kind = StepKind::Tap;
-        if (auto e = limited(rest, 1, 1, "tap ELEMENT [within DURATION]"); !e.empty()) {
-            return e;
-        }
-        return target(rest[0]);
     }
-    if (keyword == "type") {
-        step.kind = StepKind::Type;
-        if (auto e = limited(rest, 2, 2, "type ELEMENT TEXT [within DURATION]"); !e.empty()) {
-            return e;
-        }
-        step.text = rest[1].text;
-        return target(rest[0]);
+    if (args.size() < rule->minArgs || args.size() > rule->maxArgs) {
+        return Usage(*rule);
     }
-    if (keyword == "set") {
-        step.kind = StepKind::SetToggle;
-        if (auto e = limited(rest, 2, 2, "set ELEMENT on|off [within DURATION]"); !e.empty()) {
-            return e;
-        }
-        if (rest[1].quoted || (rest[1].text != "on" && rest[1].text != "off")) {
-            return "a toggle is set \"on\" or \"off\", not " + Quote(rest[1].text);
-        }
-        step.on = rest[1].text == "on";
-        return target(rest[0]);
-    }
-    if (keyword == "wait") {
-        if (rest.empty()) {
-            return "expected: wait DURATION, or wait scene|visible|text|popup ...";
-        }
-        const Word& what = rest.front();
-        const std::string sub = what.quoted ? std::string() : what.text;
-        std::vector<Word> args(rest.begin() + 1, rest.end());
-        if (sub == "scene") {
-            step.kind = StepKind::WaitScene;
-            if (auto e = limited(args, 1, 1, "wait scene NAME [within DURATION]"); !e.empty()) {
-                return e;
-            }
-            step.text = args[0].text;
-            return {};
-        }
-        if (sub == "visible") {
-            step.kind = StepKind::WaitVisible;
-            if (auto e = limited(args, 1, 1, "wait visible ELEMENT [within DURATION]"); !e.empty()) {
-                return e;
-            }
-            return target(args[0]);
-        }
-        if (sub == "text") {
-            step.kind = StepKind::WaitText;
-            if (auto e = limited(args, 1, 1, "wait text TEXT [within DURATION]"); !e.empty()) {
-                return e;
-            }
-            step.text = args[0].text;
-            if (step.text.empty()) {
-                return "wait text needs a text to look for";
-            }
-            return {};
-        }
-        if (sub == "popup") {
-            step.kind = StepKind::WaitPopup;
-            if (auto e = limited(args, 0, 1, "wait popup [TITLE] [within DURATION]"); !e.empty()) {
-                return e;
-            }
-            step.text = args.empty() ? std::string() : args[0].text;
-            return {};
-        }
-        step.kind = StepKind::Sleep;
-        if (rest.size() != 1) {
-            return "expected: wait DURATION, or wait scene|visible|text|popup ...";
-        }
-        const auto d = ParseDuration(what);
-        if (!d) {
-            return "bad duration " + Quote(what.text) + " (write e.g. 2s or 500ms)";
-        }
-        step.seconds = *d;
-        return {};
-    }
-    if (keyword == "press") {
-        step.kind = StepKind::PressPopup;
-        if (auto e = limited(rest, 0, 1, "press [BUTTON LABEL] [within DURATION]"); !e.empty()) {
-            return e;
-        }
-        step.text = rest.empty() ? std::string() : rest[0].text;
-        return {};
-    }
-    if (keyword == "code") {
-        step.kind = StepKind::Code;
-        if (auto e = limited(rest, 2, 2, "code ELEMENT CONTACT [within DURATION]"); !e.empty()) {
-            return e;
-        }
-        step.text = rest[1].text;
-        if (step.text.empty()) {
-            return "code needs the contact the code was sent to";
-        }
-        return target(rest[0]);
-    }
-    if (keyword == "back") {
-        step.kind = StepKind::Back;
-        step.limit = kDefaultStepLimitSeconds;  // It waits for a scene that is still starting.
-        return expect(0, "back");
-    }
-    if (keyword == "dump") {
-        step.kind = StepKind::Dump;
-        return expect(0, "dump");
-    }
-    if (keyword == "quit") {
-        step.kind = StepKind::Quit;
-        return expect(0, "quit");
-    }
-    return "unknown step " + Quote(head.text) +
-           " (steps: tap, type, set, wait, press, back, code, dump, quit)";
+    return rule->fill(args, step);
 }
 
 std::string_view Trim(std::string_view s) {
@@ -336,33 +392,10 @@ std::string_view Trim(std::string_view s) {
 }  // namespace
 
 std::string_view ToString(StepKind kind) {
-    switch (kind) {
-        case StepKind::Tap:
-            return "tap";
-        case StepKind::Type:
-            return "type";
-        case StepKind::SetToggle:
-            return "set";
-        case StepKind::Sleep:
-            return "wait";
-        case StepKind::WaitScene:
-            return "wait scene";
-        case StepKind::WaitVisible:
-            return "wait visible";
-        case StepKind::WaitText:
-            return "wait text";
-        case StepKind::WaitPopup:
-            return "wait popup";
-        case StepKind::PressPopup:
-            return "press";
-        case StepKind::Back:
-            return "back";
-        case StepKind::Code:
-            return "code";
-        case StepKind::Dump:
-            return "dump";
-        case StepKind::Quit:
-            return "quit";
+    for (const StepRule& rule : kStepRules) {
+        if (rule.kind == kind) {
+            return rule.name;
+        }
     }
     return "?";
 }

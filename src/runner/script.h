@@ -83,6 +83,8 @@ struct Script {
 
 // Time limit of a waiting step without "within".
 inline constexpr double kDefaultStepLimitSeconds = 10.0;
+// The longest duration a script may write (a wait or a "within"): a day.
+inline constexpr double kMaxStepSeconds = 24 * 60 * 60;
 
 Script ParseScript(std::string_view text);  // Parses every line; collects all errors.
 

@@ -3,34 +3,12 @@
 #include <cstdio>
 
 #include "platform/engine/time.h"
+#include "platform/ui/format.h"
 
 namespace Expo::Runner {
 
 namespace {
 constexpr std::string_view kIndent = "             ";  // Under the text after the stamp.
-}
-
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                break;
-            default:
-                out += c;
-        }
-    }
-    out += '"';
-    return out;
 }
 
 Transcript::Transcript(std::ostream& out) : Transcript(out, [] { return Platform::Time::unscaledTime(); }) {}
@@ -58,19 +36,23 @@ void Transcript::Block(std::string_view text) {
 }
 
 void Transcript::SceneLoaded(std::string_view name, bool additive) {
-    Line(std::string(additive ? "scene added " : "scene ") + Quoted(name));
+    Line(std::string(additive ? "scene added " : "scene ") + Platform::UI::Quote(name));
 }
 
 void Transcript::SceneUnloaded(std::string_view name) {
-    Line("scene removed " + Quoted(name));
+    Line("scene removed " + Platform::UI::Quote(name));
 }
 
 void Transcript::PopupShown(std::string_view title, std::string_view message) {
-    Line("popup " + Quoted(title) + ": " + Quoted(message));
+    Line("popup " + Platform::UI::Quote(title) + ": " + Platform::UI::Quote(message));
 }
 
 void Transcript::PopupClosed(std::string_view title) {
-    Line("popup closed " + Quoted(title));
+    Line("popup closed " + Platform::UI::Quote(title));
+}
+
+void Transcript::StepStarted(int line, std::string_view step) {
+    Line("line " + std::to_string(line) + ": " + std::string(step));
 }
 
 void Transcript::Dump(int line, std::string_view visibleUi) {

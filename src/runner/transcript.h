@@ -30,6 +30,7 @@ public:
     void PopupShown(std::string_view title, std::string_view message);  // A popup appeared.
     void PopupClosed(std::string_view title);                           // It went away.
     void Dump(int line, std::string_view visibleUi);                    // A dump step's output.
+    void StepStarted(int line, std::string_view step);                  // "line 3: tap SignInButton".
     void StepFailed(int line, std::string_view step, std::string_view reason,
                     std::string_view visibleUi);  // A step failed; the UI as it was then.
     void Finished(std::string_view outcome);      // The last line of a visit.
@@ -44,7 +45,5 @@ private:
     TimeSource m_now;
     std::string m_last;
 };
-
-std::string Quoted(std::string_view text);  // "text" with \" and \\ escaped, and newlines as \n.
 
 }  // namespace Expo::Runner

@@ -1,4 +1,5 @@
 #include "runner/visitor_runner.h"
+#include "platform/ui/format.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,8 +40,16 @@ bool IsActionStep(StepKind kind) {
     }
 }
 
+// The step as the transcript echoes it: as written, except typed text, which may be secret.
+std::string EchoText(const Step& step) {
+    if (step.kind == StepKind::Type) {
+        return "type " + step.target.ToString() + " (" + std::to_string(step.text.size()) + " characters)";
+    }
+    return step.source;
+}
+
 std::string Name(const Target& target) {
-    return Quoted(target.ToString());
+    return UI::Quote(target.ToString());
 }
 
 // The target's visible match, or null with what is missing.
@@ -56,10 +65,10 @@ GameObject* FindVisible(const Target& target, std::string& why) {
         return visible[static_cast<std::size_t>(target.index) - 1];
     }
     if (visible.empty()) {
-        why = "no visible element " + Quoted(target.path);
+        why = "no visible element " + UI::Quote(target.path);
     } else {
         why = "only " + std::to_string(visible.size()) + " visible match" +
-              (visible.size() == 1 ? "" : "es") + " of " + Quoted(target.path);
+              (visible.size() == 1 ? "" : "es") + " of " + UI::Quote(target.path);
     }
     return nullptr;
 }
@@ -97,6 +106,12 @@ VisitorRunner::VisitorRunner(Engine& engine, Transcript& transcript, RunnerOptio
     }
     m_sceneLoaded = SceneManager::sceneLoaded().Subscribe(
         [this](Scene, LoadSceneMode) { m_loadFrame = Time::frameCount(); });
+    m_sceneLoadFailed =
+        SceneManager::sceneLoadFailed().Subscribe([this](const std::string& scene, const std::string& why) {
+            if (m_loadFailure.empty()) {
+                m_loadFailure = "scene " + UI::Quote(scene) + " could not be loaded: " + why;
+            }
+        });
 }
 
 bool VisitorRunner::SceneStarting() const {
@@ -140,6 +155,9 @@ RunResult VisitorRunner::Run(const Script& script) {
         // The kind and the element only: typed text may be a secret.
         Log::Info("script line " + std::to_string(step.line) + ": " + std::string(ToString(step.kind)) +
                   (step.target.path.empty() ? "" : " " + step.target.ToString()));
+        if (m_options.echoSteps) {
+            m_transcript.StepStarted(step.line, EchoText(step));
+        }
         BeginStep(step);
         if (step.kind == StepKind::Quit) {
             m_transcript.Finished("quit at line " + std::to_string(step.line));
@@ -148,6 +166,9 @@ RunResult VisitorRunner::Run(const Script& script) {
         }
         for (;;) {
             Status status = Poll(step);
+            if (!m_loadFailure.empty()) {
+                return Fail(step, m_loadFailure);
+            }
             if (status.progress == Progress::Done) {
                 break;
             }
@@ -163,6 +184,9 @@ RunResult VisitorRunner::Run(const Script& script) {
             }
             Wake(now);
             m_engine.Step();
+            if (!m_loadFailure.empty()) {
+                return Fail(step, m_loadFailure);
+            }
             if (m_engine.quitRequested()) {
                 return Fail(step, "the app quit while waiting: " + status.why);
             }
@@ -172,6 +196,9 @@ RunResult VisitorRunner::Run(const Script& script) {
         }
         if (IsActionStep(step.kind)) {
             m_engine.Step();
+        }
+        if (!m_loadFailure.empty()) {
+            return Fail(step, m_loadFailure);
         }
     }
     m_transcript.Finished(m_engine.quitRequested() ? "the app quit after the last step" : "script completed");
@@ -313,8 +340,8 @@ VisitorRunner::Status VisitorRunner::PollScene(const Step& step) {
     if (scene.IsValid() && scene.isLoaded()) {
         return {Progress::Done, {}};
     }
-    return {Progress::Pending, "scene " + Quoted(step.text) + " is not loaded (active scene " +
-                                   Quoted(SceneManager::GetActiveScene().name()) + ")"};
+    return {Progress::Pending, "scene " + UI::Quote(step.text) + " is not loaded (active scene " +
+                                   UI::Quote(SceneManager::GetActiveScene().name()) + ")"};
 }
 
 VisitorRunner::Status VisitorRunner::PollVisible(const Step& step) {
@@ -332,7 +359,7 @@ VisitorRunner::Status VisitorRunner::PollText(const Step& step) {
             return {Progress::Done, {}};
         }
     }
-    return {Progress::Pending, "no visible text holds " + Quoted(step.text)};
+    return {Progress::Pending, "no visible text holds " + UI::Quote(step.text)};
 }
 
 VisitorRunner::Status VisitorRunner::PollPopup(const Step& step) {
@@ -345,10 +372,10 @@ VisitorRunner::Status VisitorRunner::PollPopup(const Step& step) {
                 return {Progress::Done, {}};
             }
         }
-        seen += (seen.empty() ? "" : ", ") + Quoted(title);
+        seen += (seen.empty() ? "" : ", ") + UI::Quote(title);
     }
     std::string why =
-        step.text.empty() ? std::string("no popup is up") : "no popup " + Quoted(step.text) + " is up";
+        step.text.empty() ? std::string("no popup is up") : "no popup " + UI::Quote(step.text) + " is up";
     if (!seen.empty()) {
         why += " (up: " + seen + ")";
     }
@@ -366,7 +393,7 @@ VisitorRunner::Status VisitorRunner::PollPress(const Step& step) {
     UI::UIPopup* popup = open.back();  // The newest one is on top.
     if (!popup->isVisible()) {
         return {Progress::Pending,
-                "the popup " + Quoted(UI::Text::StripMarkup(popup->title())) + " is still opening"};
+                "the popup " + UI::Quote(UI::Text::StripMarkup(popup->title())) + " is still opening"};
     }
     std::string labels;
     for (const Ref<UI::Button>& handle : popup->buttons) {
@@ -375,22 +402,22 @@ VisitorRunner::Status VisitorRunner::PollPress(const Step& step) {
             continue;
         }
         const std::string label = ButtonLabel(*button);
-        labels += (labels.empty() ? "" : ", ") + Quoted(label);
+        labels += (labels.empty() ? "" : ", ") + UI::Quote(label);
         if (!step.text.empty() && label != step.text) {
             continue;
         }
         if (!button->IsInteractable()) {
-            return {Progress::Pending, "the popup's button " + Quoted(label) + " does not take input"};
+            return {Progress::Pending, "the popup's button " + UI::Quote(label) + " does not take input"};
         }
         button->Click();
         return {Progress::Done, {}};
     }
     if (step.text.empty()) {
         return {Progress::Pending,
-                "the popup " + Quoted(UI::Text::StripMarkup(popup->title())) + " has no button"};
+                "the popup " + UI::Quote(UI::Text::StripMarkup(popup->title())) + " has no button"};
     }
-    return {Progress::Pending, "the popup " + Quoted(UI::Text::StripMarkup(popup->title())) +
-                                   " has no button " + Quoted(step.text) +
+    return {Progress::Pending, "the popup " + UI::Quote(UI::Text::StripMarkup(popup->title())) +
+                                   " has no button " + UI::Quote(step.text) +
                                    (labels.empty() ? "" : " (buttons: " + labels + ")")};
 }
 
@@ -448,7 +475,7 @@ VisitorRunner::Status VisitorRunner::PollCode(const Step& step) {
     if (!m_outboxError.empty()) {
         return {Progress::Pending, m_outboxError};
     }
-    return {Progress::Pending, "no new one-time code for " + Quoted(step.text) + " in the outbox"};
+    return {Progress::Pending, "no new one-time code for " + UI::Quote(step.text) + " in the outbox"};
 }
 
 }  // namespace Expo::Runner

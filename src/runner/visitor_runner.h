@@ -18,6 +18,9 @@
 // - The visit also ends when the app quits: successfully if that was after the
 //   last step, as a failure otherwise. "quit" ends the visit at once (the engine's
 //   quit runs the app's quit callbacks).
+// - A scene load that cannot happen (no such scene, its builder failed) fails the step
+//   that caused it, or the one running when it happened: the app would sit behind its
+//   loader for ever.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +53,7 @@ struct RunnerOptions {
     ScriptClock* clock = nullptr;        // Woken at time limits, so fast-forward jumps to them.
     std::string backendBaseUrl;          // Stand-in backend for "code" (empty: "code" fails).
     double outboxRetrySeconds = 0.25;    // Engine time between two reads of the outbox.
+    bool echoSteps = false;              // Each step goes into the transcript as it starts.
 };
 
 class VisitorRunner {
@@ -101,6 +105,8 @@ private:
     RunnerOptions m_options;
     std::unique_ptr<DevOutbox> m_outbox;
     Platform::Subscription m_sceneLoaded;
+    Platform::Subscription m_sceneLoadFailed;
+    std::string m_loadFailure;      // Why a scene load failed during the visit; it ends the visit.
     std::int64_t m_loadFrame = -1;  // Frame in which the latest scene load completed.
 
     // State of the running step.

@@ -19,7 +19,8 @@ using Zelvo::Project::Scripts::Video_Player_Scene::VideoPlayerManager;
 void RegisterLiveStreamingScene() {
     SceneManager::Register(kLiveStreamingScene, [](Scene) {
         RegisterBasicPopupTemplate();
-        SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
+        // The back key leaves the stream like the scene's Back button, not the app.
+        SceneKit::SceneFlow flow = SceneKit::AddSceneFlow(SceneKit::BackKey::SceneOwn);
         auto& connectivity = SceneKit::AddInternetChecker(/*checkContinuously=*/true)
                                  .gameObject()
                                  .AddComponent<InternetPopupManager>();
@@ -32,6 +33,7 @@ void RegisterLiveStreamingScene() {
         UI::UIView& loader = UI::AddView(canvas.gameObject(), "VideoLoader", /*startHidden=*/true);
         UI::AddText(loader.gameObject(), "LoadingText", "Loading...");
         UI::Button& back = UI::AddButton(canvas.gameObject(), "BackButton", "Back");
+        SceneKit::AddBackKeyButton(back);
 
         StreamingMediaPlayer& player = GameObject::Create("MediaPlayer").AddComponent<StreamingMediaPlayer>();
         VideoPlayerManager& manager =

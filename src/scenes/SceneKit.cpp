@@ -1,5 +1,7 @@
 #include "scenes/SceneKit.h"
 
+#include "app/BackKeyButton.h"
+#include "app/ExitPopupScript.h"
 #include "app/InternetChecker.h"
 #include "app/InternetPopupManager.h"
 #include "app/SceneLoadManager.h"
@@ -10,12 +12,41 @@ namespace Expo::Scenes::SceneKit {
 
 using namespace Expo::Platform;
 using Zelvo::Project::Scripts::App_Version_Check_Scene::SwitchScene;
+using Zelvo::Project::Scripts::Core::BackKeyButton;
+using Zelvo::Project::Scripts::Core::ExitPopupScript;
 using Zelvo::Project::Scripts::Core::InternetChecker;
 using Zelvo::Project::Scripts::Core::InternetPopupManager;
 using Zelvo::Project::Scripts::Core::SceneLoadManager;
 using Zelvo::Project::Scripts::Core::UiManagerSceneLoad;
 
-SceneFlow AddSceneFlow() {
+namespace {
+
+// The quit confirmation over everything but popups; Yes quits 0.5 s later.
+void AddExitPopup() {
+    UI::Canvas& canvas = UI::CreateCanvas("ExitPopupCanvas");
+    canvas.sortingOrder = 60;  // above the loader
+    UI::UIView& view = UI::AddView(canvas.gameObject(), "ExitPopup", /*startHidden=*/true);
+    // On the canvas, not on the view: a hidden view's object is inactive and would not
+    // see the back key.
+    ExitPopupScript& exit = canvas.gameObject().AddComponent<ExitPopupScript>();
+    exit.exitPopUp = &view;
+    UI::AddText(view.gameObject(), "ExitMessage", "Do you want to quit the app?");
+    OnClick(UI::AddButton(view.gameObject(), "ExitYesButton", "Yes"), exit,
+            [](ExitPopupScript& e) { e.OnYesButtonClick(); });
+    OnClick(UI::AddButton(view.gameObject(), "ExitNoButton", "No"), exit,
+            [](ExitPopupScript& e) { e.OnNoButtonClick(); });
+}
+
+}  // namespace
+
+void AddBackKeyButton(UI::Button& button) {
+    GameObject::Create("BackKey").AddComponent<BackKeyButton>().button = &button;
+}
+
+SceneFlow AddSceneFlow(BackKey backKey) {
+    if (backKey == BackKey::ExitConfirmation) {
+        AddExitPopup();
+    }
     SceneFlow flow;
     UI::Canvas& canvas = UI::CreateCanvas("SceneLoadCanvas");
     canvas.sortingOrder = 50;  // above the scene's own UI, below popups

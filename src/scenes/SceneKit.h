@@ -13,7 +13,8 @@
 //
 // Object names are fixed so that scripts and tests can find them: "SceneLoad"
 // (SceneLoadManager, UiManagerSceneLoad), its views "Loader" and "LoadCircle",
-// "SwitchScene", "InternetChecker".
+// "SwitchScene", "InternetChecker", and the back key's exit confirmation "ExitPopup"
+// (ExitPopupScript) with "ExitMessage", "ExitYesButton" and "ExitNoButton".
 #pragma once
 
 #include <string>
@@ -41,7 +42,15 @@ struct SceneFlow {
     Zelvo::Project::Scripts::Core::UiManagerSceneLoad* uiManagerSceneLoad = nullptr;
     Zelvo::Project::Scripts::App_Version_Check_Scene::SwitchScene* switchScene = nullptr;
 };
-SceneFlow AddSceneFlow();  // The loader views start hidden.
+// What the device's back key does in a scene.
+enum class BackKey {
+    ExitConfirmation,  // Opens the exit confirmation (ExitPopupScript).
+    SceneOwn,          // The scene wires its own back button to it (AddBackKeyButton).
+};
+SceneFlow AddSceneFlow(BackKey backKey = BackKey::ExitConfirmation);  // The loader views start hidden.
+
+// The back key clicks this button (while it is visible and takes input).
+void AddBackKeyButton(Platform::UI::Button& button);
 
 // The scene's connectivity: an InternetChecker (polling every second when continuous)
 // and, with a popup, an InternetPopupManager beside it that returns through the

@@ -381,3 +381,37 @@ TEST_F(BackendRequestTest, DestroyingTheComponentMidRequestRunsNoCallback) {
 }
 
 }  // namespace
+
+// ---- What the log says.
+
+TEST_F(BackendRequestTest, ARefusalIsAWarningAndAnUnreachableBackendOneErrorWithItsAddressOnly) {
+    LogCapture log;
+    auto count = [&](LogLevel level, std::string_view fragment) {
+        int n = 0;
+        for (const auto& line : log.Lines()) {
+            n += line.level == level && line.text.find(fragment) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+    // An answer first: a backend an earlier test left unreachable counts as reachable again.
+    EXPECT_EQ(CallOnce(HttpResponse::FromStatus(200, R"({"statusCode":800200})")), "success");
+    log.Clear();
+    // A refused stored token is part of the sign-in chain, not a fault.
+    EXPECT_EQ(CallOnce(HttpResponse::FromStatus(401, "")), "fail");
+    EXPECT_EQ(count(LogLevel::Error, ""), 0) << log.Joined();
+    EXPECT_EQ(count(LogLevel::Warning, "/api/auth/me refused: HTTP/1.1 401"), 1) << log.Joined();
+
+    // No answer twice: one error naming the backend, then quieter lines; an answer clears it.
+    const std::string origin = AppTest::kBase;
+    EXPECT_EQ(CallOnce(HttpResponse::Failed("Connection refused")), "fail");
+    EXPECT_EQ(CallOnce(HttpResponse::Failed("Connection refused")), "fail");
+    EXPECT_EQ(count(LogLevel::Error, "the backend at " + origin + " cannot be reached: Connection refused"),
+              1)
+        << log.Joined();
+    EXPECT_EQ(count(LogLevel::Error, "/api/"), 0) << "the error names the address, not the request\n"
+                                                  << log.Joined();
+    EXPECT_EQ(CallOnce(HttpResponse::FromStatus(200, R"({"statusCode":800200})")), "success");
+    EXPECT_TRUE(log.Contains("answers again")) << log.Joined();
+    EXPECT_EQ(CallOnce(HttpResponse::Failed("Connection refused")), "fail");
+    EXPECT_EQ(count(LogLevel::Error, "cannot be reached"), 2) << log.Joined();
+}

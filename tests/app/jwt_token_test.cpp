@@ -8,6 +8,7 @@
 #include "app/BackendRequest.h"
 #include "app_fixture.h"
 #include "platform/log.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -28,12 +29,12 @@ TEST_P(BasicAuthorizationTest, EncodesUserColonPassword) {
     EXPECT_EQ(BasicAuthorization(GetParam().user, GetParam().password), GetParam().header);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BasicAuthorizationTest,
-                         testing::Values(BasicCase{"app-user", "app-secret",
-                                                   "Basic YXBwLXVzZXI6YXBwLXNlY3JldA=="},
-                                         // An empty password still sends the colon.
-                                         BasicCase{"app-user", "", "Basic YXBwLXVzZXI6"},
-                                         BasicCase{"a", "b:c", "Basic YTpiOmM="}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BasicAuthorizationTest,
+    testing::Values(BasicCase{"app-user", "app-secret", "Basic YXBwLXVzZXI6YXBwLXNlY3JldA=="},
+                    // An empty password still sends the colon.
+                    BasicCase{"app-user", "", "Basic YXBwLXVzZXI6"}, BasicCase{"a", "b:c", "Basic YTpiOmM="}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.user, info.index); });
 
 class JwtTokenTest : public AppTest::Fixture {
 protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "support/case_name.h"
 
 namespace {
 
@@ -43,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"v1.2", "1.1", VersionComparison::Unreadable},
         Case{" 1.2", "1.1", VersionComparison::Unreadable},
         Case{"-1.2", "1.1", VersionComparison::Unreadable},
-        Case{"1.2", "1,1", VersionComparison::Unreadable}));
+        Case{"1.2", "1,1", VersionComparison::Unreadable}),
+    [](const auto& info) {
+        return TestSupport::CaseName(info.param.server + " vs " + info.param.app, info.index);
+    });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "scenes/AppVersionCheckScene.h"
 #include "scenes/ProcessHolders.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -89,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(Table, VersionGateComparisonTest,
                                          VersionCase{"1.10", "1.9", true}, VersionCase{"1.9", "1.10", false},
                                          // Versions that cannot be read never hold the app here.
                                          VersionCase{"", "1.2", false}, VersionCase{"1.2.x", "1.1", false},
-                                         VersionCase{"1..2", "1.1", false}, VersionCase{"1.3", "", false}));
+                                         VersionCase{"1..2", "1.1", false}, VersionCase{"1.3", "", false}),
+                         [](const auto& info) {
+                             return TestSupport::CaseName(info.param.server + " vs " + info.param.app,
+                                                          info.index);
+                         });
 
 TEST_F(VersionGateTest, EveryOkOpensTheStoreAndThePopupReturnsASecondLater) {
     ReplyToken();

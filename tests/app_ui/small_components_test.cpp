@@ -17,6 +17,7 @@
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "platform/world3d.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -287,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Inactive children count for the shape (4 children in all: 2 x 2).
         GridCase{Core::FitType::Uniform, 0, 0, 3, 1, false, false, 2, 2, 470.f, 280.f},
         // Nothing to divide by: the grid is left as it was.
-        GridCase{Core::FitType::FixedColumns, 5, 0, 3, 0, true, true, 5, 0, 50.f, 40.f}));
+        GridCase{Core::FitType::FixedColumns, 5, 0, 3, 0, true, true, 5, 0, 50.f, 40.f}),
+    [](const auto& info) { return TestSupport::CaseName("fit", info.index); });
 
 TEST_F(SmallComponents, GridPlacesActiveChildrenRowByRow) {
     GameObject& container = UI::CreateUIObject("Grid", &root);

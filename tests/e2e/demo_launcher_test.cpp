@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -20,11 +21,8 @@ struct Outcome {
     std::string output;  // standard output and standard error
 };
 
-// Runs the launcher on this build, bounded by timeout(1) so a hang fails the test.
-Outcome RunDemo(const std::string& visit, const std::string& environment = "") {
-    const std::string command =
-        environment + " EXPO_DEMO_JITTER_MS=\"${EXPO_TEST_JITTER_MS:-0}\" EXPO_BUILD_DIR='" +
-        std::string(EXPO_BINARY_DIR) + "' timeout 120 '" + kRoot + "/scripts/demo' '" + visit + "' 2>&1";
+// Runs a command line, bounded by timeout(1) so a hang fails the test.
+Outcome RunBounded(const std::string& command) {
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -37,6 +35,13 @@ Outcome RunDemo(const std::string& visit, const std::string& environment = "") {
     const int raw = ::pclose(pipe);
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return outcome;
+}
+
+// Runs the launcher on this build, with extra environment assignments in front.
+Outcome RunDemo(const std::string& visit, const std::string& environment = "") {
+    return RunBounded(environment + " EXPO_DEMO_JITTER_MS=\"${EXPO_TEST_JITTER_MS:-0}\" EXPO_BUILD_DIR='" +
+                      std::string(EXPO_BINARY_DIR) + "' timeout 120 '" + kRoot + "/scripts/demo' '" + visit +
+                      "' 2>&1");
 }
 
 }  // namespace
@@ -64,4 +69,45 @@ TEST(DemoLauncher, RunsOverTlsWithAnAuthorityOfItsOwn) {
     EXPECT_NE(ok.output.find("chat backend at https://"), std::string::npos) << ok.output;
     EXPECT_NE(ok.output.find("push relay at wss://"), std::string::npos) << ok.output;
     EXPECT_NE(ok.output.find("end: script completed"), std::string::npos) << ok.output;
+}
+
+// Two visitors on one set of peers, each with its own settings file and data folder.
+TEST(PeersLauncher, TwoVisitorsSignInOnTheSamePeers) {
+    E2e::TempFolder folder;
+    auto visit = [&](const std::string& name, const std::string& phone) {
+        const std::string path = (folder.path / name).string();
+        std::ofstream(path) << "wait scene \"Auth Scene\" within 40s\nwait visible SignInPanel\n"
+                               "set PhoneToggle on\ntype PhoneInput "
+                            << phone << "\ntap SignInButton\nwait visible OtpPanel within 15s\n"
+                            << "code OtpInput \"+88" << phone << "\" within 15s\ntap SubmitOtpButton\n"
+                            << "wait scene \"Character Customization Scene\" within 30s\n";
+        return path;
+    };
+    const std::string first = visit("first.visit", "01711000000");
+    const std::string second = visit("second.visit", "01811000000");
+    const std::string expo = std::string(EXPO_BINARY_DIR) + "/src/expo";
+    const std::string both =
+        "'" + expo + "' run --fast --settings \"$EXPO_PEERS_DIR/visitor-1.json\" --script '" + first +
+        "' & '" + expo + "' run --fast --settings \"$EXPO_PEERS_DIR/visitor-2.json\" --script '" + second +
+        "' || exit 1; wait $! ";
+    Outcome o = RunBounded("EXPO_BUILD_DIR='" + std::string(EXPO_BINARY_DIR) + "' timeout 120 '" + kRoot +
+                           "/scripts/peers' -n 2 -d '" + (folder.path / "run").string() + "' -- sh -c '" +
+                           [&] {
+                               std::string quoted;
+                               for (char c : both) {
+                                   quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+                               }
+                               return quoted;
+                           }() +
+                           "' 2>&1");
+    EXPECT_EQ(o.status, 0) << o.output;
+    std::size_t completed = 0;
+    for (std::size_t at = o.output.find("end: script completed"); at != std::string::npos;
+         at = o.output.find("end: script completed", at + 1)) {
+        ++completed;
+    }
+    EXPECT_EQ(completed, 2u) << o.output;
+    // Each visitor kept its session in its own folder; the given folder stays.
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "run" / "visitor-1" / "LoginInfo.dat")) << o.output;
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "run" / "visitor-2" / "LoginInfo.dat")) << o.output;
 }

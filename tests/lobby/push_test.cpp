@@ -121,10 +121,17 @@ TEST(PushService, WithoutAServiceTheComponentLogsAndCarriesOn) {
     GameObject& go = GameObject::Create("AppManager");
     AppManager& app = go.AddComponent<AppManager>();
     go.AddComponent<PushMessagingInitialize>();
+    GameObject::Create("NextScene").AddComponent<PushMessagingInitialize>();
     LogCapture log;
     engine.Advance(1.5);
     EXPECT_EQ(app.fcmToken, "");
-    EXPECT_TRUE(log.Contains("push"));
+    // A set-up without push is normal: one information line, not an error in every scene.
+    int lines = 0;
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.level, LogLevel::Info) << line.text;
+        lines += line.text.find("Push messages are off") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 1) << log.Joined();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include "support/case_name.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ProbeClip,
                          ::testing::Values(ClipCase{"clip_58f_2997_audio.mp4", 58, 30000.0 / 1001, 32, 24, 1},
                                            ClipCase{"clip_58f_2997_noaudio.mp4", 58, 30000.0 / 1001, 32, 24,
                                                     0},
-                                           ClipCase{"clip_2f_halffps.mp4", 2, 0.5, 16, 16, 0}));
+                                           ClipCase{"clip_2f_halffps.mp4", 2, 0.5, 16, 16, 0}),
+                         [](const auto& info) { return TestSupport::CaseName(info.param.file, info.index); });
 
 TEST(MediaProbe, RefusesWhatIsNotAPlayableLocalFile) {
     const std::string sources[] = {

@@ -5,6 +5,7 @@
 
 #include "platform/headless/scripted_http.h"
 #include "runner/dev_outbox.h"
+#include "support/case_name.h"
 
 using namespace Expo::Platform;
 using Expo::Runner::DevOutbox;
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                    HttpResponse::FromStatus(200, R"({"statusCode":800200,"data":{}})"),
                    false,
                    {},
-                   "no list"}));
+                   "no list"}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.name, info.index); });
 
 TEST(DevOutbox, AsksForTheContactPercentEncoded) {
     auto http = std::make_shared<ScriptedHttpTransport>();

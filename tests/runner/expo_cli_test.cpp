@@ -1,7 +1,9 @@
 // The expo executable's command line: what stops it before the client starts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -71,12 +73,90 @@ TEST_F(ExpoCli, StopsWithStatusTwoOnABadStart) {
         {"run --settings '" + settings + "' --script '" + visit + "'", "sessionCipherKey"},
         {"run --settings '" + kRoot + "/data/settings.example.json' --script '" + (folder / "none").string() +
              "'",
-         "cannot read the script"},
+         "does not exist"},
         {"run --settings '" + kRoot + "/data/settings.example.json' --log-level loud", "--log-level"},
     };
     for (const Case& c : cases) {
         Outcome o = Run(c.args);
         EXPECT_EQ(o.status, 2) << c.args << "\n" << o.err;
         EXPECT_NE((o.err + o.out).find(c.fragment), std::string::npos) << c.args << "\n" << o.err << o.out;
+    }
+}
+
+// Files and values named on the command line that cannot be what they claim: each ends
+// with status 2 and a message naming the problem, before any scene loads.
+TEST_F(ExpoCli, RefusesBadInputAtTheDoor) {
+    ASSERT_TRUE(std::filesystem::exists(kExpo)) << "build the expo target first";
+    const std::string settings = "'" + kRoot + "/data/settings.example.json'";
+    const std::string visit = Write("ok.visit", "dump\n");
+    const std::string big = Write("big", std::string(1024 * 1024 + 1, '#'));
+    const std::string locked = Write("locked", "dump\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = folder.string();
+    const std::string data = " --data-dir '" + (folder / "data").string() + "'";
+    struct Case {
+        std::string args;
+        const char* fragment;
+        bool needsNonRoot = false;  // root reads a file without permissions
+    };
+    const Case cases[] = {
+        {"run --settings '" + dir + "'", "is a directory"},
+        {"run --settings /dev/zero", "not a regular file"},
+        {"run --settings '" + fifo + "'", "not a regular file"},
+        {"run --settings '" + big + "'", "larger than 1 MiB"},
+        {"run --settings '" + locked + "'", "Permission denied", true},
+        {"run --settings '" + visit + "/x'", "cannot read"},
+        {"run --settings ''", "--settings needs a non-empty value"},
+        {"run --settings " + settings + data + " --script '" + dir + "'", "is a directory"},
+        {"run --settings " + settings + data + " --script /dev/zero", "not a regular file"},
+        {"run --settings " + settings + data + " --script '" + fifo + "'", "not a regular file"},
+        {"run --settings " + settings + data + " --script '" + big + "'", "larger than 1 MiB"},
+        {"run --settings " + settings + data + " --script '" + locked + "'", "Permission denied", true},
+        {"run --settings " + settings + data + " --script ''", "--script needs a non-empty value"},
+        {"run --settings " + settings + " --script '" + visit + "' --data-dir ''",
+         "--data-dir needs a non-empty value"},
+        {"run --settings " + settings + " --script '" + visit + "' --data-dir '" + visit + "'",
+         "data folder cannot be used"},
+        {"run --settings " + settings + data + " --script '" +
+             Write("long.visit", "wait 100000000000000000000s\n") + "'",
+         "line 1: duration \"100000000000000000000s\" is too long"},
+        {"run --settings " + settings + data + " --script '" +
+             Write("limit.visit", "wait scene A within 1e20s\n") + "'",
+         "line 1: bad duration \"1e20s\""},
+    };
+    for (const Case& c : cases) {
+        if (c.needsNonRoot && ::geteuid() == 0) {
+            continue;
+        }
+        Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, 2) << c.args << "\n" << o.err;
+        EXPECT_NE(o.err.find(c.fragment), std::string::npos) << c.args << "\n" << o.err;
+        EXPECT_EQ(o.out, "") << c.args;  // nothing ran
+    }
+}
+
+TEST_F(ExpoCli, AnswersHelpVersionAndUnknownCommands) {
+    ASSERT_TRUE(std::filesystem::exists(kExpo)) << "build the expo target first";
+    struct Case {
+        const char* args;
+        int status;
+        const char* fragment;  // in standard output and error together
+    };
+    const Case cases[] = {
+        {"--help", 0, "run "},
+        {"help", 0, "Usage: expo "},
+        {"help run", 0, "--settings"},
+        {"run --help", 0, "--echo"},
+        {"--version", 0, "expo 0."},
+        {"fly", 2, "unknown command \"fly\""},
+        {"help fly", 2, "unknown command \"fly\""},
+        {"run --settings s.json --bogus", 2, "--bogus"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = Run(c.args);
+        EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.err;
+        EXPECT_NE((o.out + o.err).find(c.fragment), std::string::npos) << c.args << "\n" << o.out << o.err;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/script.h"
+#include "support/case_name.h"
 
 using namespace Expo::Runner;
 
@@ -42,6 +43,8 @@ TEST_P(ValidStep, ParsesIntoItsFields) {
     EXPECT_EQ(s.on, c.on);
     EXPECT_DOUBLE_EQ(s.seconds, c.seconds);
     EXPECT_DOUBLE_EQ(s.limit, c.limit);
+    // The keyword the log names the step by is the one it was written with.
+    EXPECT_EQ(s.source.rfind(std::string(ToString(s.kind)), 0), 0u) << ToString(s.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"wait 1.5s", StepKind::Sleep, "", 1, "", false, 1.5, 0},
         ValidCase{"wait 250ms", StepKind::Sleep, "", 1, "", false, 0.25, 0},
         ValidCase{"wait 0s", StepKind::Sleep, "", 1, "", false, 0, 0},
+        ValidCase{"wait 86400s", StepKind::Sleep, "", 1, "", false, kMaxStepSeconds, 0},
+        ValidCase{"wait visible A within 86400000ms", StepKind::WaitVisible, "A", 1, "", false, 0,
+                  kMaxStepSeconds},
         ValidCase{"wait scene \"Auth Scene\" within 30s", StepKind::WaitScene, "", 1, "Auth Scene", false, 0,
                   30},
         ValidCase{"wait visible OtpPanel", StepKind::WaitVisible, "OtpPanel", 1, "", false, 0, kDefault},
@@ -81,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"code Otp \"+8801711000000\" within 20s", StepKind::Code, "Otp", 1, "+8801711000000", false,
                   0, 20},
         ValidCase{"dump   # what is on screen", StepKind::Dump, "", 1, "", false, 0, 0},
-        ValidCase{"quit", StepKind::Quit, "", 1, "", false, 0, 0}));
+        ValidCase{"quit", StepKind::Quit, "", 1, "", false, 0, 0}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.line, info.index); });
 
 TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines) {
     Script script = ParseScript(
@@ -133,29 +140,33 @@ TEST_P(BadStep, IsReportedWithItsLineNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Script, BadStep,
-    ::testing::Values(BadCase{"tapp Login", "unknown step \"tapp\""}, BadCase{"Tap Login", "unknown step"},
-                      BadCase{"\"tap\" Login", "unknown step"}, BadCase{"tap", "tap ELEMENT"},
-                      BadCase{"tap A B", "tap ELEMENT"}, BadCase{"type Phone", "type ELEMENT TEXT"},
-                      BadCase{"type Phone \"0171", "missing closing quote"},
-                      BadCase{"type Phone \"01\"71", "followed by a blank"},
-                      BadCase{"type Phone 01\"71\"", "quote inside a word"},
-                      BadCase{"type Phone \"a\\nb\"", "unknown escape"},
-                      BadCase{"set Male yes", "\"on\" or \"off\""},
-                      BadCase{"set Male \"on\"", "\"on\" or \"off\""}, BadCase{"wait", "wait DURATION"},
-                      BadCase{"wait 2", "bad duration \"2\""}, BadCase{"wait 2h", "bad duration"},
-                      BadCase{"wait -1s", "bad duration"}, BadCase{"wait .5s", "bad duration"},
-                      BadCase{"wait 1.2.3s", "bad duration"}, BadCase{"wait 2s 3s", "wait DURATION"},
-                      BadCase{"wait scene", "wait scene NAME"},
-                      BadCase{"wait scene A within", "needs a duration"},
-                      BadCase{"wait scene A within soon", "bad duration \"soon\""},
-                      BadCase{"wait scene A within 2s later", "must end the line"},
-                      BadCase{"wait visible", "wait visible ELEMENT"}, BadCase{"wait text \"\"", "a text"},
-                      BadCase{"wait popup A B", "wait popup [TITLE]"}, BadCase{"press A B", "press [BUTTON"},
-                      BadCase{"back now", "expected: back"}, BadCase{"dump all", "expected: dump"},
-                      BadCase{"quit 1", "expected: quit"}, BadCase{"code Otp", "code ELEMENT CONTACT"},
-                      BadCase{"code Otp \"\"", "contact"}, BadCase{"tap Item#0", "counts from 1"},
-                      BadCase{"tap #2", "tap ELEMENT"}, BadCase{"tap Panel//Button", "empty name"},
-                      BadCase{"tap /Panel", "empty name"}, BadCase{"tap \"\"", "needs a name"}));
+    ::testing::Values(
+        BadCase{"tapp Login", "unknown step \"tapp\""}, BadCase{"Tap Login", "unknown step"},
+        BadCase{"\"tap\" Login", "unknown step"}, BadCase{"tap", "tap ELEMENT"},
+        BadCase{"tap A B", "tap ELEMENT"}, BadCase{"type Phone", "type ELEMENT TEXT"},
+        BadCase{"type Phone \"0171", "missing closing quote"},
+        BadCase{"type Phone \"01\"71", "followed by a blank"},
+        BadCase{"type Phone 01\"71\"", "quote inside a word"},
+        BadCase{"type Phone \"a\\nb\"", "unknown escape"}, BadCase{"set Male yes", "\"on\" or \"off\""},
+        BadCase{"set Male \"on\"", "\"on\" or \"off\""}, BadCase{"wait", "wait DURATION"},
+        BadCase{"wait 2", "bad duration \"2\""}, BadCase{"wait 2h", "bad duration"},
+        BadCase{"wait -1s", "bad duration"}, BadCase{"wait .5s", "bad duration"},
+        BadCase{"wait 1.2.3s", "bad duration"}, BadCase{"wait 86401s", "too long (at most 86400s"},
+        BadCase{"wait 86400001ms", "too long"}, BadCase{"wait 100000000000000000000s", "too long"},
+        BadCase{"wait scene A within 100000000000000000000s", "too long"},
+        BadCase{"wait scene A within 1e20s", "bad duration \"1e20s\""},
+        BadCase{"press within 1e400s", "bad duration"}, BadCase{"wait 2s 3s", "wait DURATION"},
+        BadCase{"wait scene", "wait scene NAME"}, BadCase{"wait scene A within", "needs a duration"},
+        BadCase{"wait scene A within soon", "bad duration \"soon\""},
+        BadCase{"wait scene A within 2s later", "must end the line"},
+        BadCase{"wait visible", "wait visible ELEMENT"}, BadCase{"wait text \"\"", "a text"},
+        BadCase{"wait popup A B", "wait popup [TITLE]"}, BadCase{"press A B", "press [BUTTON"},
+        BadCase{"back now", "expected: back"}, BadCase{"dump all", "expected: dump"},
+        BadCase{"quit 1", "expected: quit"}, BadCase{"code Otp", "code ELEMENT CONTACT"},
+        BadCase{"code Otp \"\"", "contact"}, BadCase{"tap Item#0", "counts from 1"},
+        BadCase{"tap #2", "tap ELEMENT"}, BadCase{"tap Panel//Button", "empty name"},
+        BadCase{"tap /Panel", "empty name"}, BadCase{"tap \"\"", "needs a name"}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.line, info.index); });
 
 TEST(Script, ReportsEveryBadLineAndKeepsTheGoodOnes) {
     Script script = ParseScript("tap A\nfly away\ntap B\nwait forever\n");

@@ -3,9 +3,10 @@
 
 #include <sstream>
 
+#include "platform/ui/format.h"
 #include "runner/transcript.h"
 
-using Expo::Runner::Quoted;
+using Expo::Platform::UI::Quote;
 using Expo::Runner::Transcript;
 
 TEST(Transcript, StampsEachEventAndIndentsBlocks) {
@@ -39,6 +40,6 @@ TEST(Transcript, StampsEachEventAndIndentsBlocks) {
 }
 
 TEST(Transcript, QuotesEscapeWhatWouldBreakALine) {
-    EXPECT_EQ(Quoted("a\"b\\c\r\nd"), "\"a\\\"b\\\\c\\nd\"");
-    EXPECT_EQ(Quoted(""), "\"\"");
+    EXPECT_EQ(Quote("a\"b\\c\r\nd"), "\"a\\\"b\\\\c\\nd\"");
+    EXPECT_EQ(Quote(""), "\"\"");
 }

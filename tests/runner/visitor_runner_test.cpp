@@ -10,11 +10,13 @@
 #include "platform/engine.h"
 #include "platform/headless/scripted_http.h"
 #include "platform/log.h"
+#include "platform/media.h"
 #include "platform/ui.h"
 #include "runner/observer.h"
 #include "runner/script_clock.h"
 #include "runner/transcript.h"
 #include "runner/visitor_runner.h"
+#include "support/case_name.h"
 
 using namespace Expo::Platform;
 using namespace Expo::Platform::UI;
@@ -127,6 +129,10 @@ struct RunnerFixture : ::testing::Test {
                 ++record.sends;
             });
         });
+        SceneManager::Register("Broken", [](Scene) {
+            CreateCanvas();
+            throw std::runtime_error("a template is missing");
+        });
         SceneManager::Register("Second", [](Scene) {
             Canvas& canvas = CreateCanvas();
             AddText(canvas.gameObject(), "Title", "Second scene");
@@ -173,6 +179,22 @@ struct RunnerFixture : ::testing::Test {
         AddButton(root, "Next", "Next").onClick.AddListener([] { SceneManager::LoadSceneAsync("Second"); });
         AddButton(root, "GoWired", "Wired").onClick.AddListener([] {
             SceneManager::LoadSceneAsync("Wired");
+        });
+        for (const char* clip : {"clip_20s_1fps.mp4", "not_a_video.mp4"}) {
+            StreamingMediaPlayer& player = GameObject::Create(clip).AddComponent<StreamingMediaPlayer>();
+            player.SetPath(std::string(EXPO_TEST_FIXTURES) + "/media/" + clip);
+            Ref<StreamingMediaPlayer> playerRef(player);
+            AddButton(root, std::string("Play ") + clip, "Play").onClick.AddListener([playerRef] {
+                if (playerRef) {
+                    playerRef->Play();
+                }
+            });
+        }
+        AddButton(root, "GoMissing", "Missing").onClick.AddListener([] {
+            SceneManager::LoadSceneAsync("Missing");
+        });
+        AddButton(root, "GoBroken", "Broken").onClick.AddListener([] {
+            SceneManager::LoadSceneAsync("Broken");
         });
         AddButton(root, "AddZone", "Add zone").onClick.AddListener([] {
             SceneManager::LoadSceneAsync("Second", LoadSceneMode::Additive);
@@ -291,7 +313,7 @@ TEST_F(RunnerFixture, PressingAButtonThePopupLacksFailsNamingItsButtons) {
     EXPECT_EQ(r.line, 2);
     EXPECT_NE(r.reason.find("has no button \"Maybe\" (buttons: \"OK\", \"Cancel\")"), std::string::npos)
         << r.reason;
-    EXPECT_TRUE(Has("Popup Test Popup"));  // the popup is in the failure's dump
+    EXPECT_TRUE(Has("Popup \"Test Popup\""));  // the popup is in the failure's dump
 }
 
 TEST_F(RunnerFixture, TapsTheNthListEntryAndFollowsSceneChanges) {
@@ -375,7 +397,38 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"tap Warn\nwait popup Other within 1s\n", 2, "no popup \"Other\" is up (up: \"Careful\")"},
         FailCase{"wait visible HiddenPanel within 1s\n", 1, "no visible element \"HiddenPanel\""},
         FailCase{"tap Exit\ntap Send\n", 2, "the app quit before this step"},
-        FailCase{"wait scene Form\ncode Otp \"+8801711000000\"\n", 2, "no backend address"}));
+        FailCase{"wait scene Form\ncode Otp \"+8801711000000\"\n", 2, "no backend address"},
+        FailCase{"wait scene Form\ntap GoMissing\n", 2,
+                 "scene \"Missing\" could not be loaded: no scene of that name is registered"},
+        FailCase{"wait scene Form\ntap GoBroken\nwait 5s\n", 3,
+                 "scene \"Broken\" could not be loaded: its builder threw: a template is missing"}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.script, info.index); });
+
+TEST_F(RunnerFixture, AFailedSceneLoadNeverEndsAsCompleted) {
+    RunResult r = Run("wait scene Form\ntap GoMissing\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(Has("end: script completed")) << out.str();
+    EXPECT_TRUE(Has("scene \"Missing\" could not be loaded")) << out.str();  // the observer's line
+}
+
+TEST_F(RunnerFixture, StreamsThatPlayOrFailAreInTheTranscript) {
+    RunResult r = Run("tap \"Play clip_20s_1fps.mp4\"\ntap \"Play not_a_video.mp4\"\nwait 3s\n");
+    ASSERT_TRUE(r.ok) << r.reason;
+    const std::string media = std::string(EXPO_TEST_FIXTURES) + "/media/";
+    EXPECT_TRUE(Has("stream playing \"" + media + "clip_20s_1fps.mp4\"\n")) << out.str();
+    EXPECT_TRUE(Has("stream failed \"" + media + "not_a_video.mp4\": ")) << out.str();
+}
+
+TEST_F(RunnerFixture, EchoesEachStepWithoutTypedText) {
+    RunnerOptions options;
+    options.echoSteps = true;
+    RunResult r = Run("wait scene Form\ntype Phone 01711000000\ntap Send # go\n", options);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(Has("line 1: wait scene Form\n")) << out.str();
+    EXPECT_TRUE(Has("line 2: type Phone (11 characters)\n")) << out.str();
+    EXPECT_TRUE(Has("line 3: tap Send\n")) << out.str();
+    EXPECT_FALSE(Has("01711000000")) << out.str();
+}
 
 TEST_F(RunnerFixture, QuitEndsTheVisitAndTheAppQuittingAfterTheLastStepIsFine) {
     RunResult r = Run("quit\ntap Send\n");

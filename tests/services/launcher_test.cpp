@@ -162,19 +162,66 @@ TEST_F(Launcher, ServesUntilSigtermAndKeepsItsStateInTheDataFolder) {
         p.Signal(SIGTERM);
         EXPECT_EQ(p.WaitExit(), 0);
         std::string log = p.Stderr();
-        EXPECT_NE(log.find("exhibition POST /api/token 200"), std::string::npos) << log;
+        EXPECT_NE(log.find("exhibition POST /api/token 200 "), std::string::npos) << log;
+        // A refusal inside an HTTP 200 shows its envelope status; a success shows none.
+        const std::string otpLine = "exhibition POST /api/auth/register/otp 200";
+        EXPECT_NE(log.find(run == 0 ? otpLine + " " : otpLine + " (800300) "), std::string::npos) << log;
         EXPECT_EQ(log.find(token.get<std::string>()), std::string::npos);
         EXPECT_TRUE(fs::exists(dataDir / "expo.db"));
     }
 }
 
-TEST_F(Launcher, RefusesToStartWithoutCredentialsOrWithNothingToRun) {
-    Launched p({"--without-chat"});
-    EXPECT_EQ(p.WaitExit(), 1);
-    EXPECT_NE(p.Stderr().find("token credentials are missing"), std::string::npos);
-    Launched nothing({"--without-chat", "--without-exhibition"});
-    EXPECT_EQ(nothing.WaitExit(), 1);
-    EXPECT_NE(nothing.Stderr().find("nothing to run"), std::string::npos);
+// Usage and settings errors end with status 2 and say what to change, like the client.
+TEST_F(Launcher, RefusesUsageAndSettingsErrorsWithStatusTwo) {
+    fs::create_directories(dataDir);
+    const std::string file = (dataDir / "file").string();
+    std::ofstream(file) << "{}";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<const char*> fragments;  // all in standard error
+    };
+    const Case cases[] = {
+        {{"--without-chat"},
+         {"token credentials are missing", "token_username", "token_password", "--token-user",
+          "--token-password"}},
+        {{"--without-chat", "--without-exhibition"}, {"nothing to run"}},
+        {{"--bogus"}, {"--bogus"}},
+        {{"--chat-port", "70000"}, {"--chat-port"}},
+        {{"--data-dir", ""}, {"--data-dir needs a non-empty value"}},
+        {{"--settings", ""}, {"--settings needs a non-empty value"}},
+        {{"--settings", dataDir.string()}, {"is a directory"}},
+        {{"--settings", "/dev/zero"}, {"not a regular file"}},
+        {{"--settings", (dataDir / "none.json").string()}, {"does not exist"}},
+        {{"--token-user", "a", "--token-password", "b", "--data-dir", file + "/sub"}, {"data folder"}},
+    };
+    for (const Case& c : cases) {
+        Launched p(c.args);
+        EXPECT_EQ(p.WaitExit(), 2) << c.args.front();
+        const std::string err = p.Stderr();
+        for (const char* fragment : c.fragments) {
+            EXPECT_NE(err.find(fragment), std::string::npos) << c.args.front() << ": " << err;
+        }
+    }
+}
+
+TEST_F(Launcher, HelpListsEveryPeer) {
+    Launched p({"--help"});
+    const std::string out = p.ReadLines(30, std::chrono::seconds(10));
+    EXPECT_EQ(p.WaitExit(), 0);
+    for (const char* peer : {"exhibition ", "push ", "chat ", "--token-user", "token_username"}) {
+        EXPECT_NE(out.find(peer), std::string::npos) << peer << "\n" << out;
+    }
+}
+
+TEST_F(Launcher, CreatesAMissingDataFolderAndSaysSo) {
+    const fs::path nested = dataDir / "a" / "b";
+    Launched p({"--token-user", "app", "--token-password", "pw", "--without-chat", "--without-push",
+                "--data-dir", nested.string()});
+    ASSERT_GT(PortFrom(p.ReadLines(1)), 0) << p.Stderr();
+    EXPECT_TRUE(fs::is_directory(nested));
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.WaitExit(), 0);
+    EXPECT_NE(p.Stderr().find("created the data folder " + nested.string()), std::string::npos);
 }
 
 TEST_F(Launcher, ReadsCredentialsFromASettingsFile) {

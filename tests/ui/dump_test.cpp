@@ -80,7 +80,7 @@ TEST_F(DumpFixture, PopupsAreDumpedAfterTheScene) {
     const std::string dump = DumpVisibleUI();
     const std::string popupPart =
         "Canvas PopupCanvas\n"
-        "  Popup Basic Popup [Visible]\n"
+        "  Popup \"Basic Popup\" [Visible]\n"
         "    Text Title \"Failed!\"\n"
         "    Text Message \"\"\n"
         "    Button OkButton \"OK\"\n";
@@ -107,4 +107,31 @@ TEST_F(DumpFixture, FindsByNameOrPathVisibleFirst) {
     EXPECT_EQ(FindUIObject("SubmitOtp"), nullptr);
     EXPECT_NE(FindUIObject("Invisible"), nullptr);
     EXPECT_FALSE(IsVisible(*FindUIObject("Invisible")));
+}
+
+// A list from templates: the containers show as groups, names with blanks in quotes, so
+// that a path copied from the dump finds the element it names.
+TEST_F(DumpFixture, ListContainersAppearAsParentsAndNamesWithBlanksAreQuoted) {
+    GameObject& list = CreateUIObject("DayList", &auth.gameObject());
+    for (const char* day : {"Day 1", "Day 2"}) {
+        GameObject& item = CreateUIObject("DayItem", &list);
+        GameObject& halls = CreateUIObject("Halls", &item);
+        AddToggle(halls, std::string("Padma Hall ") + day, "Padma", false);
+    }
+    CreateUIObject("EmptyGroup", &auth.gameObject());  // nothing below: not listed
+    const std::string dump = DumpVisibleUI();
+    const std::string expected =
+        "    Group DayList\n"
+        "      Group DayItem\n"
+        "        Group Halls\n"
+        "          Toggle \"Padma Hall Day 1\" off \"Padma\"\n"
+        "      Group DayItem\n"
+        "        Group Halls\n"
+        "          Toggle \"Padma Hall Day 2\" off \"Padma\"\n";
+    EXPECT_NE(dump.find(expected), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("EmptyGroup"), std::string::npos) << dump;
+    // The path as the dump's indentation reads it.
+    std::vector<Toggle*> second = FindUIElements<Toggle>("DayList/DayItem/Halls/Padma Hall Day 2");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(FindUIElements<Toggle>("DayItem/Halls/Padma Hall Day 1").size(), 1u);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "support/case_name.h"
 
 using namespace Expo::Platform;
 using namespace Expo::Platform::UI;
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ButtonTap,
                                            TapCase{"not interactable", false, true, true, true, false},
                                            TapCase{"parent inactive", true, false, true, true, false},
                                            TapCase{"group not interactable", true, true, false, true, false},
-                                           TapCase{"component disabled", true, true, true, false, false}));
+                                           TapCase{"component disabled", true, true, true, false, false}),
+                         [](const auto& info) { return TestSupport::CaseName(info.param.what, info.index); });
 
 TEST_F(UIFixture, ButtonLabelIsTheChildTextAndListenersCanBeCleared) {
     Button& button = AddButton(root, "OK", "OK");
@@ -244,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{ContentType::DecimalNumber, 0, "1.2.3", "1.23", "1.23"},
                       FilterCase{ContentType::EmailAddress, 0, "a b@c@d.e", "ab@cd.e", "ab@cd.e"},
                       FilterCase{ContentType::Pin, 4, "12a345", "1234", "****"},
-                      FilterCase{ContentType::Password, 0, "s3cr\xC3\xA9t", "s3cr\xC3\xA9t", "******"}));
+                      FilterCase{ContentType::Password, 0, "s3cr\xC3\xA9t", "s3cr\xC3\xA9t", "******"}),
+    [](const auto& info) { return TestSupport::CaseName(info.param.typed, info.index); });
 
 // ---- texts and rectangles ----
 

@@ -98,6 +98,9 @@ public:
 
     static Event<Scene, LoadSceneMode>& sceneLoaded();  // A load completed.
     static Event<Scene>& sceneUnloaded();               // A scene was unloaded.
+    // A load could not happen or went wrong: (scene name, why). Raised when the name is not
+    // registered (at the call) and when the builder throws (the scene stays, half built).
+    static Event<const std::string&, const std::string&>& sceneLoadFailed();
 };
 
 }  // namespace Expo::Platform

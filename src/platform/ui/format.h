@@ -6,7 +6,9 @@
 
 namespace Expo::Platform::UI {
 
-std::string Quote(std::string_view text);  // In double quotes, with \n, \" and \\ escaped.
-std::string FormatAmount(float value);     // Two decimals ("0.50").
+// In double quotes, with \n, \" and \\ escaped and \r dropped: one line, for the dump, the
+// transcript and messages that name a value.
+std::string Quote(std::string_view text);
+std::string FormatAmount(float value);  // Two decimals ("0.50").
 
 }  // namespace Expo::Platform::UI

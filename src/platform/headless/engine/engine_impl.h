@@ -210,6 +210,7 @@ struct Engine::Impl {
     std::deque<SceneOp> sceneOps;
     Event<Scene, LoadSceneMode> sceneLoaded;
     Event<Scene> sceneUnloaded;
+    Event<const std::string&, const std::string&> sceneLoadFailed;
 
     // I/O and hooks.
     std::shared_ptr<detail::IoRegistry> io = std::make_shared<detail::IoRegistry>();

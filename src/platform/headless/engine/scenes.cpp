@@ -94,7 +94,17 @@ void Engine::Impl::CompleteLoad(SceneOp& op) {
     std::shared_ptr<detail::SceneData> previousTarget = buildScene;
     buildScene = scene;
     BeginBuild();
-    detail::Guarded("scene builder", op.name, [&] { op.builder(Scene(scene)); });
+    std::string buildError;
+    try {
+        op.builder(Scene(scene));
+    } catch (const std::exception& e) {
+        buildError = e.what();
+    } catch (...) {
+        buildError = "an unknown exception";
+    }
+    if (!buildError.empty()) {
+        Log::Error("Scene '" + op.name + "': its builder threw: " + buildError);
+    }
     buildScene = previousTarget;
     EndBuild();
     scene->loaded = true;
@@ -104,6 +114,9 @@ void Engine::Impl::CompleteLoad(SceneOp& op) {
     detail::SceneAccess::SetDone(*op.op);
     sceneLoaded.Raise(Scene(scene), op.mode);
     op.op->completed.Raise(*op.op);
+    if (!buildError.empty()) {
+        sceneLoadFailed.Raise(op.name, "its builder threw: " + buildError);
+    }
 }
 
 void Engine::Impl::UnloadNow(const std::shared_ptr<detail::SceneData>& scene) {
@@ -139,6 +152,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
     auto it = impl.sceneBuilders.find(name);
     if (it == impl.sceneBuilders.end()) {
         Log::Error("Scene '" + std::string(name) + "' cannot be loaded: no scene of that name is registered");
+        impl.sceneLoadFailed.Raise(std::string(name), "no scene of that name is registered");
         return nullptr;
     }
     Engine::Impl::SceneOp op;
@@ -219,6 +233,10 @@ Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() {
 
 Event<Scene>& SceneManager::sceneUnloaded() {
     return CurrentImpl().sceneUnloaded;
+}
+
+Event<const std::string&, const std::string&>& SceneManager::sceneLoadFailed() {
+    return CurrentImpl().sceneLoadFailed;
 }
 
 }  // namespace Expo::Platform

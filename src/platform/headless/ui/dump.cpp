@@ -86,31 +86,42 @@ void Fold(const UIElement& element, std::set<const Component*>& folded) {
     }
 }
 
+// The name as a script writes it: in quotes when it holds a blank or a quote.
+std::string ScriptName(const std::string& name) {
+    return name.empty() || name.find_first_of(" \t\"") != std::string::npos ? Quote(name) : name;
+}
+
+// An object that shows nothing itself is still listed ("Group NAME") when something
+// below it shows, so that the dump's indentation is the real parentage and a path
+// copied from it ("WebinarDayList/WebinarDayItem/DayName") finds the element.
 void DumpObject(GameObject& o, int depth, std::set<const Component*>& folded, std::string& out) {
     if (Gone(o) || !o.activeInHierarchy() || HidesSubtree(o)) {
         return;
     }
-    int childDepth = depth;
     const UIElement* element = PrimaryElement(o, folded);
     std::string line;
     if (element != nullptr) {
-        line = std::string(element->Kind()) + " " + o.name();
+        line = std::string(element->Kind()) + " " + ScriptName(o.name());
         if (const std::string state = element->DumpState(); !state.empty()) {
             line += " " + state;
         }
         Fold(*element, folded);
     } else if (o.GetComponent<Canvas>() != nullptr) {
-        line = "Canvas " + o.name();
+        line = "Canvas " + ScriptName(o.name());
+    }
+    std::string below;
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        if (GameObject* child = o.GetChild(i)) {
+            DumpObject(*child, depth + 1, folded, below);
+        }
+    }
+    if (line.empty() && !below.empty()) {
+        line = "Group " + ScriptName(o.name());
     }
     if (!line.empty()) {
         out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + line + "\n";
-        ++childDepth;
     }
-    for (std::size_t i = 0; i < o.childCount(); ++i) {
-        if (GameObject* child = o.GetChild(i)) {
-            DumpObject(*child, childDepth, folded, out);
-        }
-    }
+    out += below;
 }
 
 void Collect(GameObject& o, std::string_view query, bool byPath, std::vector<GameObject*>& out) {

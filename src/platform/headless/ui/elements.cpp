@@ -59,6 +59,8 @@ std::string Quote(std::string_view text) {
             case '\\':
                 out += "\\\\";
                 break;
+            case '\r':
+                break;  // a CRLF line end reads as one line end
             default:
                 out += c;
         }
