@@ -3,7 +3,7 @@
 // bounds and is decoded here, then goes to the room's handler for its type.
 // Unknown types, unreadable frames and handler faults are dropped and logged;
 // none of them closes the connection or stops the process.
-const { Room, ClientState } = require('@colyseus/core');
+const { Room, ClientState, Protocol } = require('@colyseus/core');
 const { readRoomData } = require('./frames');
 const { ClientLimits } = require('./limits');
 const log = require('./log');
@@ -27,6 +27,12 @@ class GuardedRoom extends Room {
 
   releaseLimits(client) {
     client.userData?.limits?.close();
+  }
+
+  // The engine's default closes with "consented", which a client takes for its
+  // own leave; a stopping service is a disconnect the client did not ask for.
+  onBeforeShutdown() {
+    this.disconnect(Protocol.WS_CLOSE_GOING_AWAY);
   }
 
   _onMessage(client, buffer) {

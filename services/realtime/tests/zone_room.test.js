@@ -199,5 +199,6 @@ test('zone room', async (t) => {
     await a.next('welcome');
     assert.equal(await server.stop(), 0);
     await a.until(() => a.left !== null, 5000, 'a close');
+    assert.equal(a.left, 1001, 'closed as going away, not as a leave the client asked for');
   });
 });
