@@ -15,6 +15,7 @@
 #include "common/user_store.h"
 #include "exhibition/exhibition_server.h"
 #include "exhibition/settings.h"
+#include "launcher/realtime_launch.h"
 #include "platform/log.h"
 #include "push/exhibition_reminders.h"
 #include "push/push_relay.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 65535));
     app.add_option("--push-lead-minutes", pushLeadMinutes, "Minutes before a seminar its reminder is pushed")
         ->check(CLI::Range(0, 7 * 24 * 60));
+    Realtime::RealtimeLaunchOptions realtimeOptions;
+    bool withoutRealtime = false;
+    Realtime::AddRealtimeOptions(app, realtimeOptions, withoutRealtime);
     CLI11_PARSE(app, argc, argv);
 
     Expo::Platform::Log::SetConsoleLevel(logLevel);
@@ -202,8 +206,27 @@ int main(int argc, char** argv) {
         }
 #endif
 
+        Realtime::RealtimeLaunch realtime([&] {
+            realtimeOptions.host = host;
+            realtimeOptions.logLevel = logLevel;
+            return realtimeOptions;
+        }());
+        bool realtimeFailed = false;
+        if (!withoutRealtime) {
+            try {
+                for (const auto& url : realtime.Start()) {
+                    std::cout << "realtime " << url << std::endl;
+                }
+            } catch (const std::exception& e) {
+                std::cerr << "expo-services: the realtime service could not start: " << e.what() << std::endl;
+                realtimeFailed = true;
+                std::raise(SIGTERM);  // stops the peers already started, below
+            }
+        }
+
         int received = 0;
         sigwait(&stopSignals, &received);
+        realtime.Stop();
         Expo::Platform::Log::Info(std::string("expo-services: stopping on ") +
                                   (received == SIGINT ? "SIGINT" : "SIGTERM"));
 #ifdef EXPO_SERVICES_HAVE_CHAT
@@ -220,7 +243,7 @@ int main(int argc, char** argv) {
         if (exhibition) {
             exhibition->Stop();
         }
-        return 0;
+        return realtimeFailed ? 1 : 0;
     } catch (const std::exception& e) {
         std::cerr << "expo-services: " << e.what() << std::endl;
         return 1;
