@@ -9,6 +9,10 @@ const { ClientLimits } = require('./limits');
 const log = require('./log');
 
 class GuardedRoom extends Room {
+  // No synchronized state, so no patch timer: the engine starts it before onCreate and
+  // never stops it for a room whose creation fails (a taken name).
+  patchRate = null;
+
   // Subclasses fill this: message type -> function (client, body).
   get handlers() {
     return {};

@@ -57,6 +57,7 @@ class ZoneRoom extends GuardedRoom {
     const field = JSON.stringify([gameVersion, roomName]);
     const count = await this.presence.hincrby(NAMES_KEY, field, 1);
     if (Number(count) !== 1) {
+      this.autoDispose = false; // clears the engine's dispose timer of this room that never opens
       throw new ServerError(ROOM_NAME_TAKEN, `a room named "${roomName}" already exists`);
     }
     this.nameField = field;
