@@ -177,7 +177,8 @@ test('zone room', async (t) => {
 
     await settle(1100); // a full bucket
     for (let i = 0; i < 250; i++) a.send('rpc', { viewId: 1001, method: `m${i}`, target: 1, args: [] });
-    await settle(500);
+    await b.until(() => b.of('rpc').length >= 100 || undefined, 5000, 'one second\'s worth of calls');
+    await settle(300);
     const got = b.of('rpc').length;
     assert.ok(got >= 100 && got < 160, `between one and one and a half seconds' worth delivered, got ${got}`);
     await settle(1100);
