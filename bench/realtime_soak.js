@@ -169,6 +169,10 @@ async function visitor(endpoint, id, deadline) {
 async function main() {
   const server = await startServer();
   const pid = server.child.pid;
+  server.child.once('exit', (code, signal) => {
+    console.error(`soak: the server exited (${signal || `status ${code}`}) before the end`);
+    process.exit(2);
+  });
   const rss = { start: rssKiB(pid) };
   const deadline = Date.now() + MINUTES * 60000;
   console.log(`soak: ${CLIENTS} clients over ${SCENES} scenes for ${MINUTES} min at ${server.endpoint}; server rss ${rss.start} KiB`);
@@ -180,6 +184,7 @@ async function main() {
   await sleep(2000); // rooms left empty go away
   if (global.gc) global.gc();
   rss.end = rssKiB(pid);
+  server.child.removeAllListeners('exit');
   server.child.kill('SIGTERM');
   console.log(`soak: ${JSON.stringify(stats)}`);
   console.log(`soak: server rss start ${rss.start} KiB, after warm-up ${rss.warm ?? '-'} KiB, end ${rss.end} KiB`);
