@@ -22,6 +22,7 @@
 #include "common/user_store.h"
 #include "exhibition/exhibition_server.h"
 #include "exhibition/settings.h"
+#include "launcher/realtime_launch.h"
 #include "platform/log.h"
 #include "push/exhibition_reminders.h"
 #include "push/push_relay.h"
@@ -37,6 +38,7 @@ constexpr const char* kDescription =
     "  exhibition  the exhibition backend (REST API, dev outbox of one-time codes)\n"
     "  push        the push relay, which also pushes seminar reminders\n"
     "  chat        the chat backend (REST and WebSocket)\n"
+    "  realtime    the realtime service (zone rooms, room chat, voice relay; Node on Colyseus)\n"
     "The token credentials come from the settings file's \"exhibition\" object\n"
     "(token_username, token_password) or from --token-user and --token-password.";
 
@@ -56,6 +58,8 @@ struct Options {
     bool withoutExhibition = false;
     bool withoutChat = false;
     bool withoutPush = false;
+    Realtime::RealtimeLaunchOptions realtime;
+    bool withoutRealtime = false;
     std::string tlsCertificate;  // with tlsKey: every peer serves https and wss
     std::string tlsKey;
 
@@ -93,6 +97,7 @@ void AddOptions(CLI::App& app, Options& o) {
     app.add_flag("--without-exhibition", o.withoutExhibition, "Do not start the exhibition backend");
     app.add_flag("--without-chat", o.withoutChat, "Do not start the chat backend");
     app.add_flag("--without-push", o.withoutPush, "Do not start the push relay and the reminder pushes");
+    Realtime::AddRealtimeOptions(app, o.realtime, o.withoutRealtime);
     app.add_option("--tls-cert", o.tlsCertificate,
                    "PEM certificate chain: every peer serves https and wss with it (needs --tls-key)")
         ->check(CLI::ExistingFile);
@@ -199,6 +204,7 @@ struct Peers {
     std::unique_ptr<Push::PushRelay> relay;
     std::unique_ptr<Push::ReminderPusher> reminders;
     std::unique_ptr<Chat::ChatServer> chat;
+    std::unique_ptr<Realtime::RealtimeLaunch> realtime;
 
     Peers() = default;
     Peers(const Peers&) = delete;
@@ -206,6 +212,9 @@ struct Peers {
     ~Peers() { Stop(); }
 
     void Stop() {
+        if (realtime) {
+            realtime->Stop();
+        }
         if (chat) {
             chat->Stop();
         }
@@ -269,6 +278,21 @@ void StartChat(const Options& o, ChatDirectory directory, Peers& peers) {
     Announce("chat", "http", o, port);
 }
 
+// The realtime service runs as child processes; one line per process.
+void StartRealtime(const Options& o, Peers& peers) {
+    Realtime::RealtimeLaunchOptions options = o.realtime;
+    options.host = o.host;
+    options.logLevel = o.logLevel;
+    peers.realtime = std::make_unique<Realtime::RealtimeLaunch>(options);
+    try {
+        for (const std::string& url : peers.realtime->Start()) {
+            std::cout << "realtime " << url << std::endl;
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("the realtime service could not start: ") + e.what());
+    }
+}
+
 // Blocks the stop signals in this thread; called before any server thread exists, so
 // every thread inherits the mask and only WaitForStop receives them.
 sigset_t BlockStopSignals() {
@@ -305,6 +329,9 @@ int Serve(const Options& o) {
     }
     if (!o.withoutChat) {
         StartChat(o, *directory, peers);
+    }
+    if (!o.withoutRealtime) {
+        StartRealtime(o, peers);
     }
     WaitForStop(stopSignals);
     peers.Stop();
