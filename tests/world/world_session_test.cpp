@@ -2,8 +2,13 @@
 // leaving; and the known faults of these paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/SwitchScene.h"
 #include "platform/files.h"
+#include "world/CameraController.h"
 #include "world/CharacterTriggerController.h"
+#include "world/PlayerController.h"
 #include "world/PrepareMultiPlayer.h"
 #include "world_fixture.h"
 
@@ -11,9 +16,43 @@ namespace {
 
 using namespace Expo::Platform;
 using namespace WorldTest;
-using Zelvo::Project::Scripts::Multiplayer::SceneSwitchType;
+using Zelvo::Project::Scripts::Core::PopupScript;
+using Zelvo::Project::Scripts::Multiplayer::AdditiveSceneType;
+using Zelvo::Project::Scripts::Multiplayer::CharacterTriggerController;
+using Zelvo::Project::Scripts::Multiplayer::MultiplayerSceneHandler;
 
-class WorldSession : public Fixture {};
+class WorldSession : public Fixture {
+protected:
+    void SetUp() override {
+        // The lobby the world returns to.
+        SceneManager::Register("Menu Scene", [](Scene) { GameObject::Create("Lobby"); });
+    }
+
+    void EnterExterior() {
+        CreateHolders();
+        OpenWorld("Exterior Scene");
+        RunUntil([&] { return Entered(); }, 1200);
+    }
+    void ChangeZone(const std::string& zone) { Hub()->multiplayerSceneHandler->LoadZone(zone, true); }
+    static void PressLobbyButton() {
+        auto* button = UI::FindUIElement<UI::Button>("LobbyButton");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->Click());
+    }
+    static bool InLobby() { return SceneManager::GetActiveScene().name() == "Menu Scene"; }
+    std::size_t Count(const std::string& operation) const {
+        const auto& ops = service->Operations();
+        return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), operation));
+    }
+    static std::size_t AvatarsOwnedHere() {
+        std::size_t n = 0;
+        for (GameObject* o : GameObject::FindGameObjectsWithTag("Player")) {
+            const NetworkView* view = o->GetComponent<NetworkView>();
+            n += (view == nullptr || view->IsMine()) && !o->IsDestroyPending() ? 1 : 0;
+        }
+        return n;
+    }
+};
 
 TEST_F(WorldSession, ExteriorIsEnteredInARoomWithTheAvatarSpawnedAndTheLoaderHidden) {
     CreateHolders();
@@ -26,6 +65,7 @@ TEST_F(WorldSession, ExteriorIsEnteredInARoomWithTheAvatarSpawnedAndTheLoaderHid
     EXPECT_TRUE(service->InRoom());
     EXPECT_EQ(service->CurrentRoomName().rfind("Exterior Scene", 0), 0u) << service->CurrentRoomName();
     EXPECT_EQ(service->CurrentRoomProperties().at("Scene"), "Exterior Scene");
+    EXPECT_EQ(rooms->Rooms().front().maxPlayers, 12);
     EXPECT_EQ(service->NickName(), "Nadia");
     GameObject* avatar = Hub()->player.get();
     ASSERT_NE(avatar, nullptr);
@@ -34,10 +74,240 @@ TEST_F(WorldSession, ExteriorIsEnteredInARoomWithTheAvatarSpawnedAndTheLoaderHid
     EXPECT_TRUE(avatar->GetComponent<NetworkView>()->IsMine());
     EXPECT_TRUE(Hub()->controllerCanvas->activeSelf());
     EXPECT_TRUE(Hub()->isMultiplayerConnected);
+    EXPECT_EQ(Hub()->chatUsername, "Nadia//@-//42");
     EXPECT_EQ(liveCount, 1);
     EXPECT_EQ(countReads, 1);
-    EXPECT_EQ(MP::additiveSceneType, Zelvo::Project::Scripts::Multiplayer::AdditiveSceneType::NetworkScene);
+    EXPECT_EQ(MP::additiveSceneType, AdditiveSceneType::NetworkScene);
     EXPECT_TRUE(Files::Exists(Zelvo::Project::Scripts::Core::AllUrls::ConnectionDataDestination));
+}
+
+// The live-user limit decides: at the limit the zone is entered alone, one below it shared.
+TEST_F(WorldSession, TheLiveCountAgainstTheLimitDecidesSharedOrAlone) {
+    struct Case {
+        int othersLive;
+        bool shared;
+    };
+    for (const Case c : {Case{TestConfig().maxCCU, false}, Case{TestConfig().maxCCU - 1, true}}) {
+        SCOPED_TRACE(c.othersLive);
+        extraVisitors = c.othersLive;
+        CreateHolders();
+        OpenWorld("Exhibitor_Hall_02");
+        RunUntil([&] { return Entered(); }, 1200);
+        EXPECT_EQ(service->InRoom(), c.shared);
+        const bool networked = Hub()->player->GetComponent<NetworkView>() != nullptr;
+        EXPECT_EQ(networked, c.shared);
+        EXPECT_EQ(MP::additiveSceneType,
+                  c.shared ? AdditiveSceneType::NetworkScene : AdditiveSceneType::NonNetworkScene);
+        if (c.shared) {
+            PressLobbyButton();
+            RunUntil([] { return InLobby(); });
+        } else {
+            SceneManager::LoadSceneAsync("Menu Scene");
+            RunUntil([] { return InLobby(); });
+        }
+        Frames(3);
+        for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+            Destroy(root);
+        }
+        for (GameObject* o : GameObject::FindGameObjectsWithTag("Untagged")) {
+            if (o->name() == "Holders") {
+                Destroy(o);
+            }
+        }
+        Frames(2);
+    }
+}
+
+TEST_F(WorldSession, AZoneChangeBetweenSharedZonesJoinsTheNewZonesRoomWithoutPopupOrDrift) {
+    EnterExterior();
+    ChangeZone("Exhibitor_Hall_01");
+    RunUntil([&] { return Entered() && service->InRoom(); }, 1500);
+    EXPECT_EQ(service->CurrentRoomName().rfind("Exhibitor_Hall_01", 0), 0u) << service->CurrentRoomName();
+    EXPECT_EQ(PopupScript::s_popup.get(), nullptr);
+    EXPECT_EQ(AvatarsOwnedHere(), 1u);
+    EXPECT_EQ(liveCount, 1) << "a return to the matchmaking server after a room change is no new visitor";
+    EXPECT_FALSE(SceneManager::GetSceneByName("Exterior Scene").isLoaded());
+}
+
+// Known fault: the limit path used to rejoin the old zone's room and spawn a second avatar.
+TEST_F(WorldSession, TheLimitPathLeavesTheOldRoomAndNeitherRejoinsItNorSpawnsTwice) {
+    EnterExterior();
+    const std::string oldRoom = service->CurrentRoomName();
+    extraVisitors = TestConfig().maxCCU;
+    ChangeZone("Exhibitor_Hall_03");
+    RunUntil([&] { return Entered(); }, 1500);
+    Wait(5.0);
+    EXPECT_FALSE(service->InRoom()) << "rejoined " << service->CurrentRoomName();
+    EXPECT_EQ(Count("JoinRandomRoom"), 1u);
+    EXPECT_EQ(Count("Instantiate MaleNetworkPlayer"), 1u);
+    EXPECT_EQ(AvatarsOwnedHere(), 1u);
+    EXPECT_EQ(Hub()->player->GetComponent<NetworkView>(), nullptr) << "the hall is entered alone";
+    EXPECT_EQ(PopupScript::s_popup.get(), nullptr);
+}
+
+// Known fault: +1 on every return to the matchmaking server and -1 only on disconnect drifted.
+TEST_F(WorldSession, TheLiveCountReturnsToItsStartWhicheverWayTheVisitorLeaves) {
+    struct Path {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const std::vector<Path> paths = {
+        {"lobby button in a room", [] { PressLobbyButton(); }},
+        {"lobby button after a zone entered alone",
+         [this] {
+             extraVisitors = TestConfig().maxCCU;
+             ChangeZone("Exhibitor_Hall_01");
+             RunUntil([&] { return Entered(); }, 1500);
+             PressLobbyButton();
+         }},
+        {"focus lost and back, then the lobby button",
+         [this] {
+             engine.SetApplicationFocus(false);
+             Frames(2);
+             engine.SetApplicationFocus(true);
+             Wait(1.5);
+             PressLobbyButton();
+         }},
+        {"connection lost, popup OK",
+         [this] {
+             service->DropConnection();
+             RunUntil([] { return PopupScript::s_popup && PopupScript::s_popup->isVisible(); });
+             PopupScript::OnOKButtonClick();
+         }},
+        {"two zone changes, then the lobby button",
+         [this] {
+             ChangeZone("Exhibitor_Hall_01");
+             RunUntil([&] { return Entered() && service->InRoom(); }, 1500);
+             ChangeZone("Exterior Scene");
+             RunUntil([&] { return Entered() && service->InRoom(); }, 1500);
+             PressLobbyButton();
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        liveCount = 0;
+        extraVisitors = 0;
+        EnterExterior();
+        ASSERT_EQ(liveCount, 1);
+        path.leave();
+        RunUntil([] { return InLobby(); }, 600);
+        Frames(3);
+        EXPECT_EQ(liveCount, 0);
+        EXPECT_FALSE(service->IsConnected());
+        for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+            Destroy(root);
+        }
+        if (GameObject* holders = GameObject::Find("Holders")) {
+            Destroy(holders);
+        }
+        Frames(2);
+        MP::sceneSwitchType = Zelvo::Project::Scripts::Multiplayer::SceneSwitchType::None;
+    }
+}
+
+TEST_F(WorldSession, TheLobbyButtonInARoomLeavesTheRoomFirstAndShowsNoPopup) {
+    EnterExterior();
+    PressLobbyButton();
+    EXPECT_FALSE(InLobby()) << "nothing loads before the service reports the room left";
+    RunUntil([] { return InLobby(); }, 600);
+    EXPECT_EQ(PopupScript::s_popup.get(), nullptr);
+    EXPECT_TRUE(rooms->Rooms().empty());
+}
+
+TEST_F(WorldSession, ALostConnectionShowsTheDisconnectPopupAndOkReturnsToTheLobbyASecondLater) {
+    EnterExterior();
+    service->DropConnection();
+    RunUntil([] { return PopupScript::s_popup && PopupScript::s_popup->isVisible(); });
+    EXPECT_EQ(PopupScript::s_popup->title(), "Disconnected");
+    EXPECT_EQ(PopupMessage(), "Server is not responding. Please try again later.");
+    PopupScript::OnOKButtonClick();
+    Wait(0.9);
+    EXPECT_FALSE(InLobby());
+    RunUntil([] { return InLobby(); }, 300);
+}
+
+TEST_F(WorldSession, WithoutAnyAnswerTheConnectTimerShowsThePopupAfterTwentySeconds) {
+    service->HoldEvents(true);
+    CreateHolders();
+    OpenWorld("Exterior Scene");
+    Wait(19.0);
+    EXPECT_EQ(PopupScript::s_popup.get(), nullptr);
+    Wait(1.5);
+    ASSERT_NE(PopupScript::s_popup.get(), nullptr);
+    EXPECT_EQ(PopupScript::s_popup->title(), "Disconnected");
+    EXPECT_EQ(PopupMessage(), "Server is not responding. Please try again later.");
+    EXPECT_EQ(service->Operations().back(), "Disconnect");
+}
+
+// Known fault: a zone without spawn points used to leave the loader up for ever.
+TEST_F(WorldSession, AZoneWithoutSpawnPointsEndsInThePopupInsteadOfAnEndlessLoader) {
+    CreateHolders();
+    SceneManager::Register("Empty Zone", [](Scene) { GameObject::Create("Nothing"); });
+    OpenWorld("Empty Zone");
+    RunUntil([] { return PopupScript::s_popup && PopupScript::s_popup->isVisible(); }, 1500);
+    EXPECT_LT(Time::time(), 10.0) << "not left to the connect timer";
+    EXPECT_EQ(PopupScript::s_popup->title(), "Disconnected");
+    EXPECT_EQ(Hub()->player.get(), nullptr);
+    PopupScript::OnOKButtonClick();
+    RunUntil([] { return InLobby(); }, 600);
+}
+
+// Known fault: the old zone's avatar stays until its room is left and used to open views of the new zone.
+TEST_F(WorldSession, TheOldZonesAvatarFiresNoTriggerWhileTheNextZoneLoads) {
+    EnterExterior();
+    GameObject* old = Hub()->player.get();
+    ChangeZone("Exhibitor_Hall_01");
+    ASSERT_NE(old->GetComponent<CharacterTriggerController>(), nullptr);
+    EXPECT_FALSE(old->GetComponent<CharacterTriggerController>()->enabled());
+    RunUntil([] { return SceneManager::GetSceneByName("Exhibitor_Hall_01").isLoaded(); }, 600);
+    Frames(2);
+    GameObject* gate = GameObject::Find("NextGalleryGate");
+    ASSERT_NE(gate, nullptr);
+    old->transform().SetPosition(gate->transform().position());
+    Frames(5);
+    EXPECT_TRUE(Hub()->showNextGalleryView->isHidden());
+}
+
+TEST_F(WorldSession, WalkingIntoTheHallEntranceOffersAGalleryAndItsButtonLoadsAHall) {
+    EnterExterior();
+    auto* joystick = Hub()->playerController.get();
+    joystick->OnBeginDrag({500, 500});
+    joystick->OnDrag({500, 600});  // straight up: north, where the entrance is
+    RunUntil([&] { return Hub()->randomGalleryView->isVisible(); }, 300);
+    joystick->OnEndDrag();
+    auto* go = UI::FindUIElement<UI::Button>("RandomGalleryButton");
+    ASSERT_NE(go, nullptr);
+    ASSERT_TRUE(go->Click());
+    RunUntil([&] { return Entered() && service->InRoom(); }, 1500);
+    EXPECT_EQ(service->CurrentRoomName().rfind("Exhibitor_Hall_0", 0), 0u);
+    EXPECT_EQ(Zelvo::Project::Scripts::Menu_Scene::Events::ExhibitorInfoHolder::Instance->categorySlug,
+              "made-in-bangladesh");
+}
+
+TEST_F(WorldSession, TheMemorialZoneIsWalkedInFirstPersonAndTheOthersInThirdPerson) {
+    CreateHolders();
+    OpenWorld("Tovan Zone Scene");
+    RunUntil([&] { return Entered(); }, 1200);
+    EXPECT_TRUE(Hub()->playerController->isFirstPersonView);
+    Wait(2.0);
+    EXPECT_FLOAT_EQ(Hub()->camController->distance, -0.25f);
+    ChangeZone("Exterior Scene");
+    RunUntil([&] { return Entered(); }, 1500);
+    EXPECT_FALSE(Hub()->playerController->isFirstPersonView);
+    EXPECT_FLOAT_EQ(Hub()->camController->distance, 1.5f);
+}
+
+TEST_F(WorldSession, ConnectionDataIsCreatedEmptyAndPendingRequestsDoNotSurviveAReload) {
+    EnterExterior();
+    const std::string& path = Zelvo::Project::Scripts::Core::AllUrls::ConnectionDataDestination;
+    EXPECT_EQ(Files::ReadAllText(path).Value(), R"({"acceptedBy":[],"rejectedBy":[],"requestSentTo":[]})");
+    Hub()->connectionData.acceptedBy = {"Rafi//@-//7"};
+    Hub()->connectionData.requestSentTo = {"Mina//@-//9"};
+    Hub()->StoreConnectionData();
+    Hub()->LoadConnectionData();
+    EXPECT_EQ(Hub()->connectionData.acceptedBy, std::vector<std::string>{"Rafi//@-//7"});
+    EXPECT_TRUE(Hub()->connectionData.requestSentTo.empty());
+    EXPECT_NE(Files::ReadAllText(path).Value().find("Mina"), std::string::npos) << "the file keeps it";
 }
 
 }  // namespace
