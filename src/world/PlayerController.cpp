@@ -14,6 +14,12 @@ namespace Zelvo::Extension_Assets::Controllers::Character_Movement::CharacterMov
 using namespace Expo::Platform;
 using Project::Scripts::Multiplayer::MultiplayerReferenceManager;
 
+float YawOf(const Transform& transform) {
+    const glm::vec3 f = transform.forward();
+    float yaw = glm::degrees(std::atan2(f.x, f.z));
+    return yaw < 0 ? yaw + 360.f : yaw;
+}
+
 void PlayerController::OnEnable() {
     TakeAvatar();
     if (Camera* main = Camera::main()) {
@@ -78,7 +84,7 @@ void PlayerController::Heading() {
         angle += 360.f;
     }
     if (GameObject* cam = m_cameraTransform.get()) {
-        angle += cam->transform().eulerAngles().y;
+        angle += YawOf(cam->transform());
     }
     player->transform().SetEulerAngles({0, angle, 0});
 }

@@ -60,5 +60,9 @@ private:
     float m_r = 0;
 };
 
+// The heading of a transform about the vertical axis, 0..360 degrees (0 = +z, 90 = +x). Read
+// from the forward direction: Euler angles may express one heading as (180, 180 - y, 180).
+float YawOf(const Expo::Platform::Transform& transform);
+
 }  // namespace
    // Zelvo::Extension_Assets::Controllers::Character_Movement::CharacterMovement::For_Mobile::Scripts

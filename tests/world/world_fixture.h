@@ -17,6 +17,7 @@
 #include "app/UserInfo.h"
 #include "avatar/CharacterInfoHolder.h"
 #include "lobby/ExhibitorInfoHolder.h"
+#include "platform/files.h"
 #include "platform/headless/local_realtime.h"
 #include "platform/realtime.h"
 #include "platform/ui.h"
