@@ -21,6 +21,7 @@
 #include "runner/observer.h"
 #include "runner/script_clock.h"
 #include "runner/transcript.h"
+#include "runner/world_steps.h"
 #include "scenes/register_all.h"
 
 namespace Expo::Runner {
@@ -113,7 +114,7 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_transcript = std::make_unique<Transcript>(m_options.transcript ? *m_options.transcript : std::cout);
     auto clock = std::make_unique<ScriptClock>(MakeClock(m_options.clock));
     m_clock = clock.get();
-    m_clock->SetAnimatingCheck([] { return AnyViewAnimating(); });
+    m_clock->SetAnimatingCheck([] { return AnyViewAnimating() || WorldSteps::Holding(); });
     m_engine = std::make_unique<Engine>(std::move(clock));
 
     m_sources.push_back(m_engine->AddIoSource([device = m_device.get()] { device->BeginFrame(); }, {}));
@@ -129,9 +130,11 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
         Push::Install(std::make_shared<RelayPushMessaging>(std::move(push)));  // polled by this engine
     }
     m_observer = std::make_unique<Observer>(*m_engine, *m_transcript);
+    m_worldObserver = std::make_unique<WorldObserver>(*m_transcript);
 }
 
 ClientHost::~ClientHost() {
+    m_worldObserver.reset();
     m_observer.reset();
     if (!m_options.config.pushRelayUrl.empty()) {
         Push::Install(nullptr);

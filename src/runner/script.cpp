@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "runner/world_steps.h"
+
 namespace Expo::Runner {
 
 namespace {
@@ -177,6 +179,18 @@ std::string Quote(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+// The world's steps parse their own words (runner/world_steps.h).
+std::optional<std::string> WorldStep(std::string_view keyword, const std::vector<Word>& words, Step& step) {
+    std::vector<WorldWord> plain;
+    plain.reserve(words.size());
+    for (const Word& w : words) {
+        plain.push_back({w.text, w.quoted});
+    }
+    return ParseWorldStep(keyword, plain, step, [](const WorldWord& w) {
+        return ParseDuration(Word{w.text, w.quoted});
+    });
+}
+
 // Fills step from the words after the keyword; returns an error text or empty.
 std::string ParseStep(const std::vector<Word>& all, Step& step) {
     const Word& head = all.front();
@@ -237,7 +251,7 @@ std::string ParseStep(const std::vector<Word>& all, Step& step) {
     }
     if (keyword == "wait") {
         if (rest.empty()) {
-            return "expected: wait DURATION, or wait scene|visible|text|popup ...";
+            return "expected: wait DURATION, or wait scene|visible|text|popup|room|inside|near ...";
         }
         const Word& what = rest.front();
         const std::string sub = what.quoted ? std::string() : what.text;
@@ -276,9 +290,12 @@ std::string ParseStep(const std::vector<Word>& all, Step& step) {
             step.text = args.empty() ? std::string() : args[0].text;
             return {};
         }
+        if (auto world = WorldStep("wait " + sub, args, step)) {
+            return *world;
+        }
         step.kind = StepKind::Sleep;
         if (rest.size() != 1) {
-            return "expected: wait DURATION, or wait scene|visible|text|popup ...";
+            return "expected: wait DURATION, or wait scene|visible|text|popup|room|inside|near ...";
         }
         const auto d = ParseDuration(what);
         if (!d) {
@@ -319,8 +336,11 @@ std::string ParseStep(const std::vector<Word>& all, Step& step) {
         step.kind = StepKind::Quit;
         return expect(0, "quit");
     }
+    if (auto world = WorldStep(keyword, rest, step)) {
+        return *world;
+    }
     return "unknown step " + Quote(head.text) +
-           " (steps: tap, type, set, wait, press, back, code, dump, quit)";
+           " (steps: tap, type, set, wait, press, back, code, dump, quit, joystick, drag)";
 }
 
 std::string_view Trim(std::string_view s) {
@@ -363,6 +383,16 @@ std::string_view ToString(StepKind kind) {
             return "dump";
         case StepKind::Quit:
             return "quit";
+        case StepKind::Joystick:
+            return "joystick";
+        case StepKind::DragCamera:
+            return "drag camera";
+        case StepKind::WaitRoom:
+            return "wait room";
+        case StepKind::WaitInside:
+            return "wait inside";
+        case StepKind::WaitNear:
+            return "wait near";
     }
     return "?";
 }

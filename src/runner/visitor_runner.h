@@ -38,6 +38,7 @@ namespace Expo::Runner {
 
 class DevOutbox;
 class ScriptClock;
+class WorldSteps;
 
 struct RunResult {
     bool ok = false;
@@ -100,6 +101,7 @@ private:
     Transcript& m_transcript;
     RunnerOptions m_options;
     std::unique_ptr<DevOutbox> m_outbox;
+    std::unique_ptr<WorldSteps> m_world;
     Platform::Subscription m_sceneLoaded;
     std::int64_t m_loadFrame = -1;  // Frame in which the latest scene load completed.
 
