@@ -37,10 +37,11 @@ void MultiplayerSceneButtonController::Start() {
         return;
     }
     const bool on = settings.GetFloat(Core::UniversalAudioManager::kVolumeKey, 1.0f) > 0;
-    if (on && hub->musicOnToggle) {
-        hub->musicOnToggle->SetIsOn(true);
-    } else if (!on && hub->musicOffToggle) {
-        hub->musicOffToggle->SetIsOn(true);
+    if (hub->musicOnToggle) {
+        hub->musicOnToggle->SetIsOn(on);
+    }
+    if (!on && hub->musicOffToggle) {
+        hub->musicOffToggle->SetIsOn(true);  // the pair shows one choice even while the UI is hidden
     }
 }
 

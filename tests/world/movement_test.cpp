@@ -6,6 +6,7 @@
 #include "world/CameraController.h"
 #include "world/PlayerController.h"
 #include "world/PositionAndDirectionInMap.h"
+#include "world/ViewModeManager.h"
 #include "world_fixture.h"
 
 namespace {
@@ -146,6 +147,36 @@ TEST_F(Movement, TheCameraOrbitsBehindTheAvatarAtItsDistance) {
     const glm::vec3 cam = camera->transform().position();
     EXPECT_NEAR(cam.y, orbit->piovtY, 0.05);
     EXPECT_NEAR(cam.z, -orbit->distance, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+using Zelvo::Project::Scripts::Core::View;
+using Zelvo::Project::Scripts::Core::ViewChanger;
+using Zelvo::Project::Scripts::Core::ViewModeManager;
+
+TEST_F(Movement, TheViewModeIsAnnouncedOnceAfterCreationAndOnEverySwitch) {
+    GameObject& o = GameObject::Create("ViewMode");
+    auto& manager = o.AddComponent<ViewModeManager>();
+    auto& changer = o.AddComponent<ViewChanger>();
+    changer.switchDuration = 0.5f;
+    int raised = 0;
+    Subscription counted = manager.viewChanged.Subscribe([&] { ++raised; });
+    engine.Advance(0.5);
+    EXPECT_EQ(raised, 0);
+    engine.Advance(0.2);
+    EXPECT_EQ(raised, 1);
+    manager.SwitchViewFromToggle(true);
+    EXPECT_EQ(manager.currentView, View::FirstPerson);
+    engine.Advance(0.6);
+    EXPECT_FLOAT_EQ(changer.value(), 0.5f);
+    manager.SwitchViewFromToggle(false);
+    EXPECT_EQ(manager.currentView, View::ThirdPerson);
+    engine.Advance(0.6);
+    EXPECT_FLOAT_EQ(changer.value(), 2.f);
+    EXPECT_EQ(raised, 3);
 }
 
 }  // namespace

@@ -311,3 +311,47 @@ TEST_F(WorldSession, ConnectionDataIsCreatedEmptyAndPendingRequestsDoNotSurviveA
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Expo::Platform;
+using Zelvo::Project::Scripts::Core::PopupScript;
+
+class WorldEdges : public WorldTest::Fixture {};
+
+TEST_F(WorldEdges, RegainingFocusAfterTheAvatarWasLostShowsTheDisconnectPopup) {
+    CreateHolders();
+    OpenWorld("Exterior Scene");
+    RunUntil([&] { return Entered(); }, 1200);
+    engine.SetApplicationFocus(false);
+    EXPECT_EQ(liveCount, 0) << "a visitor in the background is not live";
+    Destroy(Hub()->player.get());  // the room was lost meanwhile
+    Frames(2);
+    engine.SetApplicationFocus(true);
+    Wait(1.2);
+    ASSERT_NE(PopupScript::s_popup.get(), nullptr);
+    EXPECT_EQ(PopupScript::s_popup->title(), "Disconnected");
+    EXPECT_EQ(PopupMessage(), "Failed to connect. Please try again later.");
+    EXPECT_EQ(liveCount, 0);
+}
+
+TEST_F(WorldEdges, AVisitorWithoutANameIsShownAsUserAndANumberBelow99) {
+    CreateHolders();
+    Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance->userInfoResponse.data.name.clear();
+    OpenWorld("Exterior Scene");
+    RunUntil([&] { return Entered(); }, 1200);
+    const std::string nick = service->NickName();
+    ASSERT_EQ(nick.rfind("user", 0), 0u) << nick;
+    EXPECT_LT(std::stoi(nick.substr(4)), 99);
+}
+
+TEST_F(WorldEdges, AStoredVolumeOfZeroOpensTheWorldWithTheMusicOff) {
+    settings.SetFloat("Volume", 0.f);
+    CreateHolders();
+    OpenWorld("Exterior Scene");
+    Wait(0.5);
+    EXPECT_TRUE(Hub()->musicOffToggle->isOn());
+    EXPECT_FALSE(Hub()->musicOnToggle->isOn());
+}
+
+}  // namespace
