@@ -1,5 +1,6 @@
 #include "world/AvatarAppearanceHandler.h"
 
+#include <array>
 #include <limits>
 
 #include "app/AppManager.h"
@@ -25,6 +26,21 @@ void SetIfValid(CharacterCustomizer& c, const VariantList& list, std::int32_t in
         return;
     }
     (c.*set)(index);
+}
+
+// The apply order of both models: hair, shoe, pant, shirt, glass, hat, then the model's own
+// category (beard or ornaments), skin tone, face mask.
+void ApplyInOrder(CharacterCustomizer& c, const std::array<std::int32_t, 9>& v, const VariantList& own,
+                  void (CharacterCustomizer::*setOwn)(std::int32_t)) {
+    SetIfValid(c, c.hairs, v[0], &CharacterCustomizer::SetHair);
+    SetIfValid(c, c.shoes, v[1], &CharacterCustomizer::SetShoe);
+    SetIfValid(c, c.pants, v[2], &CharacterCustomizer::SetPant);
+    SetIfValid(c, c.shirts, v[3], &CharacterCustomizer::SetShirt);
+    SetIfValid(c, c.glasses, v[4], &CharacterCustomizer::SetGlass);
+    SetIfValid(c, c.hats, v[5], &CharacterCustomizer::SetHat);
+    SetIfValid(c, own, v[6], setOwn);
+    SetIfValid(c, c.skinTone, v[7], &CharacterCustomizer::SetSkinTone);
+    SetIfValid(c, c.faceMask, v[8], &CharacterCustomizer::SetFaceMask);
 }
 
 }  // namespace
@@ -179,28 +195,14 @@ void AvatarAppearanceHandler::FemaleAvatarAvatarAppearance(std::int32_t _hair, s
 
 void AvatarAppearanceHandler::LoadMaleAvatarFromInfo(CharacterCustomizer& c) {
     const auto& m = RPCMaleAvatarValue;
-    SetIfValid(c, c.hairs, m.hair, &CharacterCustomizer::SetHair);
-    SetIfValid(c, c.shoes, m.shoe, &CharacterCustomizer::SetShoe);
-    SetIfValid(c, c.pants, m.pant, &CharacterCustomizer::SetPant);
-    SetIfValid(c, c.shirts, m.shirt, &CharacterCustomizer::SetShirt);
-    SetIfValid(c, c.glasses, m.glass, &CharacterCustomizer::SetGlass);
-    SetIfValid(c, c.hats, m.hat, &CharacterCustomizer::SetHat);
-    SetIfValid(c, c.beard, m.beard, &CharacterCustomizer::SetBeard);
-    SetIfValid(c, c.skinTone, m.skinTone, &CharacterCustomizer::SetSkinTone);
-    SetIfValid(c, c.faceMask, m.faceMask, &CharacterCustomizer::SetFaceMask);
+    ApplyInOrder(c, {m.hair, m.shoe, m.pant, m.shirt, m.glass, m.hat, m.beard, m.skinTone, m.faceMask},
+                 c.beard, &CharacterCustomizer::SetBeard);
 }
 
 void AvatarAppearanceHandler::LoadFemaleAvatarFromInfo(CharacterCustomizer& c) {
     const auto& f = RPCFemaleAvatarValue;
-    SetIfValid(c, c.hairs, f.hair, &CharacterCustomizer::SetHair);
-    SetIfValid(c, c.shoes, f.shoe, &CharacterCustomizer::SetShoe);
-    SetIfValid(c, c.pants, f.pant, &CharacterCustomizer::SetPant);
-    SetIfValid(c, c.shirts, f.shirt, &CharacterCustomizer::SetShirt);
-    SetIfValid(c, c.glasses, f.glass, &CharacterCustomizer::SetGlass);
-    SetIfValid(c, c.hats, f.hat, &CharacterCustomizer::SetHat);
-    SetIfValid(c, c.ornaments, f.ornaments, &CharacterCustomizer::SetOrnaments);
-    SetIfValid(c, c.skinTone, f.skinTone, &CharacterCustomizer::SetSkinTone);
-    SetIfValid(c, c.faceMask, f.faceMask, &CharacterCustomizer::SetFaceMask);
+    ApplyInOrder(c, {f.hair, f.shoe, f.pant, f.shirt, f.glass, f.hat, f.ornaments, f.skinTone, f.faceMask},
+                 c.ornaments, &CharacterCustomizer::SetOrnaments);
 }
 
 }  // namespace Zelvo::Project::Scripts::Multiplayer

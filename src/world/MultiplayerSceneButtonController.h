@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lobby/ZoneButtonToggleManager.h"
 #include "platform/engine.h"
 
 namespace Zelvo::Project::Scripts::Multiplayer {
@@ -14,14 +15,16 @@ class MultiplayerSceneHandler;
 
 class MultiplayerSceneButtonController : public Expo::Platform::Component {
 public:
-    static constexpr std::string_view mibSlug = "made-in-bangladesh";
-    static constexpr std::string_view eGovernanceSlug = "e-governance";
-    static constexpr std::string_view softwareSlug = "mobile-software-innovation";
-    static constexpr std::string_view specialSlug = "special";
-    static constexpr std::string_view bpoSlug = "bpo";
-    static constexpr std::string_view startUpSlug = "start-up-zone";
-    static constexpr std::string_view eCommerceSlug = "e-commerce";
-    static constexpr std::string_view tovanZoneSlug = "tovan-zone";
+    // The zone categories, the same words as the lobby's zone panel.
+    using Zones = Menu_Scene::ZoneButtonToggleManager;
+    static constexpr std::string_view mibSlug = Zones::mibSlug;
+    static constexpr std::string_view eGovernanceSlug = Zones::eGovernanceSlug;
+    static constexpr std::string_view softwareSlug = Zones::softwareSlug;
+    static constexpr std::string_view specialSlug = Zones::specialSlug;
+    static constexpr std::string_view bpoSlug = Zones::bpoSlug;
+    static constexpr std::string_view startUpSlug = Zones::startUpSlug;
+    static constexpr std::string_view eCommerceSlug = Zones::eCommerceSlug;
+    static constexpr std::string_view tovanZoneSlug = Zones::tovanZoneSlug;
 
     std::vector<std::string> exhibitorHallList{"Exhibitor_Hall_01", "Exhibitor_Hall_02", "Exhibitor_Hall_03"};
     Expo::Platform::Ref<MultiplayerSceneHandler> multiplayerSceneHandler;
