@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,7 @@ inline const std::string kCounterUrl = kBase + "/api/live-multiplayer-users";
 inline Expo::Platform::Config TestConfig() {
     Expo::Platform::Config c;
     c.backendBaseUrl = kBase;
-    c.dataFolder = "/tmp/expo-world-test";
+    c.dataFolder = (std::filesystem::temp_directory_path() / "expo-world-test").string();
     c.gameVersion = "1.0";
     c.maxCCU = 100;
     return c;
