@@ -355,3 +355,43 @@ TEST_F(WorldEdges, AStoredVolumeOfZeroOpensTheWorldWithTheMusicOff) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Expo::Platform;
+
+class FullRooms : public WorldTest::Fixture {};
+
+TEST_F(FullRooms, TheThirteenthVisitorOfAZoneGetsARoomOfItsOwn) {
+    std::vector<std::shared_ptr<LocalRealtimeService>> twelve;
+    std::vector<Subscription> polled;
+    RoomOptions options;
+    options.customRoomProperties = {{"Scene", "Exterior Scene"}};
+    options.customRoomPropertiesForLobby = {"Scene"};
+    options.maxPlayers = 12;
+    for (int i = 0; i < 12; ++i) {
+        auto client = std::make_shared<LocalRealtimeService>(rooms);
+        polled.push_back(engine.AddIoSource(*client));
+        client->SetGameVersion(WorldTest::TestConfig().gameVersion);
+        client->ConnectUsingSettings({});
+        RunUntil([&] { return client->IsConnectedAndReady(); });
+        if (i == 0) {
+            client->CreateRoom("Exterior Scene1", options);
+        } else {
+            client->JoinRandomRoom({{"Scene", "Exterior Scene"}}, 12);
+        }
+        RunUntil([&] { return client->InRoom(); });
+        twelve.push_back(client);
+    }
+    ASSERT_EQ(rooms->Rooms().size(), 1u);
+    ASSERT_EQ(rooms->Rooms().front().playerCount, 12u);
+    CreateHolders();
+    OpenWorld("Exterior Scene");
+    RunUntil([&] { return Entered(); }, 1200);
+    EXPECT_NE(service->CurrentRoomName(), "Exterior Scene1");
+    EXPECT_EQ(service->CurrentRoomName().rfind("Exterior Scene", 0), 0u);
+    EXPECT_EQ(rooms->Rooms().size(), 2u);
+    EXPECT_EQ(Zelvo::Project::Scripts::Core::PopupScript::s_popup.get(), nullptr);
+}
+
+}  // namespace
