@@ -32,6 +32,7 @@
 #include "world/SwitchCamera.h"
 #include "world/UiManagerMultiplayer.h"
 #include "world/UserInfoUiController.h"
+#include "world/WorldSpaceOverlayUI.h"
 #include "world/ZonesLoader.h"
 
 namespace Expo::Scenes {
@@ -71,6 +72,12 @@ UI::UIView& OfferView(GameObject& parent, const std::string& name) {
     return view;
 }
 
+// One label material for every name plate, as a scene shares one asset.
+std::shared_ptr<Material> NamePlateMaterial() {
+    static const std::shared_ptr<Material> material = std::make_shared<Material>("Name Plate", "UI/Default");
+    return material;
+}
+
 // The avatar as every template builds it: the dressed model, its capsule, the trigger
 // handling, the appearance and, for networked ones, the network identity and a name plate.
 void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) {
@@ -90,6 +97,9 @@ void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) 
     GameObject& panel = UI::CreateUIObject("UserInfoPanel", &plate);
     info.userInfoPanel = &panel;
     info.name = &UI::AddText(panel, "PlayerName", "");
+    // The plate is drawn over walls and stalls.
+    info.name->gameObject().AddComponent<Renderer>().SetSharedMaterial(NamePlateMaterial());
+    plate.AddComponent<Core::WorldSpaceOverlayUI>();
     GameObject& frame = UI::CreateUIObject("ImageFrame", &panel);
     frame.SetActive(false);
     info.imageParent = &frame;

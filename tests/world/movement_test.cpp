@@ -3,10 +3,12 @@
 
 #include <cmath>
 
+#include "platform/log.h"
 #include "world/CameraController.h"
 #include "world/PlayerController.h"
 #include "world/PositionAndDirectionInMap.h"
 #include "world/ViewModeManager.h"
+#include "world/WorldSpaceOverlayUI.h"
 #include "world_fixture.h"
 
 namespace {
@@ -177,6 +179,33 @@ TEST_F(Movement, TheViewModeIsAnnouncedOnceAfterCreationAndOnEverySwitch) {
     engine.Advance(0.6);
     EXPECT_FLOAT_EQ(changer.value(), 2.f);
     EXPECT_EQ(raised, 3);
+}
+
+}  // namespace
+
+namespace {
+
+using Zelvo::Project::Scripts::Core::WorldSpaceOverlayUI;
+
+TEST_F(Movement, OverlayLabelsShareOneDepthTestCopyPerMaterialAndSkipThoseWithout) {
+    LogCapture log;
+    GameObject& plate = UI::CreateCanvas("Plate").gameObject();
+    auto source = std::make_shared<Material>("Label", "UI/Default");
+    UI::Text& first = UI::AddText(plate, "First", "a");
+    UI::Text& second = UI::AddText(plate, "Second", "b");
+    UI::Text& bare = UI::AddText(plate, "Bare", "c");
+    first.gameObject().AddComponent<Renderer>().SetSharedMaterial(source);
+    second.gameObject().AddComponent<Renderer>().SetSharedMaterial(source);
+    auto& overlay = plate.AddComponent<WorldSpaceOverlayUI>();
+    Frames(2);
+    const auto copy = first.GetComponent<Renderer>()->sharedMaterial();
+    ASSERT_NE(copy, source);
+    EXPECT_EQ(copy, second.GetComponent<Renderer>()->sharedMaterial());
+    EXPECT_FLOAT_EQ(copy->GetFloat(WorldSpaceOverlayUI::kShaderTestMode), 8.f);
+    EXPECT_FALSE(source->HasProperty(WorldSpaceOverlayUI::kShaderTestMode));
+    EXPECT_EQ(overlay.materialMappings.size(), 1u);
+    EXPECT_TRUE(log.Contains("WorldSpaceOverlayUI: skipping target without material Bare.Text"));
+    EXPECT_EQ(bare.GetComponent<Renderer>(), nullptr);
 }
 
 }  // namespace
