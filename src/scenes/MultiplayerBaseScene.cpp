@@ -58,20 +58,6 @@ glm::quat Yaw(float degrees) {
     return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
 }
 
-// A view that starts hidden, with a close button named after it.
-UI::UIView& OfferView(GameObject& parent, const std::string& name) {
-    UI::UIView& view = UI::AddView(parent, name, /*startHidden=*/true);
-    view.showDuration = 0.1f;
-    view.hideDuration = 0.1f;
-    Ref<UI::UIView> ref(view);
-    UI::AddButton(view.gameObject(), name + "CloseButton", "Close").onClick.AddListener([ref] {
-        if (ref) {
-            ref->Hide();
-        }
-    });
-    return view;
-}
-
 // One label material for every name plate, as a scene shares one asset.
 std::shared_ptr<Material> NamePlateMaterial() {
     static const std::shared_ptr<Material> material = std::make_shared<Material>("Name Plate", "UI/Default");
@@ -250,7 +236,7 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     SceneKit::OnToggle(musicOn, buttons,
                        [](MP::MultiplayerSceneButtonController& c, bool on) { c.OnClickSoundOn(on); });
 
-    UI::UIView& zonesPanel = OfferView(canvas.gameObject(), "ZonesPanel");
+    UI::UIView& zonesPanel = SceneKit::ClosablePanel(canvas.gameObject(), "ZonesPanel");
     hub.zonesPanel = &zonesPanel;
     UI::Button& zonesButton = UI::AddButton(worldUi.gameObject(), "ZonesButton", "Zones");
     SceneKit::OnClick(zonesButton, zonesPanel, [](UI::UIView& v) { v.Show(); });
@@ -263,11 +249,11 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     }
     Bind(UI::AddButton(zonesPanel.gameObject(), "ExhibitorZoneButton", "Exhibitor Halls"), buttons,
          &MP::MultiplayerSceneButtonController::LoadExhibitorZone);
-    hub.sameZoneMessagePanel = &OfferView(canvas.gameObject(), "SameZoneMessagePanel");
+    hub.sameZoneMessagePanel = &SceneKit::ClosablePanel(canvas.gameObject(), "SameZoneMessagePanel");
     UI::AddText(hub.sameZoneMessagePanel->gameObject(), "SameZoneMessage", "You are already in this zone.");
 
     for (const Zones::ViewBinding& binding : world.views) {
-        UI::UIView& view = OfferView(canvas.gameObject(), binding.view);
+        UI::UIView& view = SceneKit::ClosablePanel(canvas.gameObject(), binding.view);
         BindView(binding, UI::AddButton(view.gameObject(), binding.button, binding.label), buttons, handler,
                  hub);
         if (binding.view == "ShowNextGalleryView") {
