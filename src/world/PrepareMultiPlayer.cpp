@@ -115,6 +115,10 @@ void PrepareMultiPlayer::OnConnectedToMaster() {
     SetStatus("Connected to master");
     if (m_wantsRoom) {
         Realtime::Service().JoinLobby();
+    } else if (MultiplayerSceneHandler::sceneSwitchType == SceneSwitchType::MaxCcuHandling) {
+        // Back at the matchmaking server after leaving a room for a zone entered alone: the
+        // planned leave is over, and a later loss of the connection is a failure again.
+        MultiplayerSceneHandler::sceneSwitchType = SceneSwitchType::None;
     }
 }
 
@@ -170,6 +174,11 @@ void PrepareMultiPlayer::OnJoinedRoom() {
         return;
     }
     m_wantsRoom = false;
+    if (MultiplayerSceneHandler::sceneSwitchType == SceneSwitchType::MaxCcuHandling) {
+        // The leave for this room change is over: a connection lost in the new room must
+        // show the popup, not pass for the planned leave.
+        MultiplayerSceneHandler::sceneSwitchType = SceneSwitchType::None;
+    }
     SetStatus("");
     UpdateFriendList();
     RealtimeService& service = Realtime::Service();

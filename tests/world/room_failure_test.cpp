@@ -84,6 +84,7 @@ TEST_F(RoomFailure, TwoRefusedCreationsAfterAFailedRandomJoinEndInTheDisconnectP
     CreateHolders();
     OpenWorld("Exterior Scene");
     RunUntil([] { return PopupScript::s_popup && PopupScript::s_popup->isVisible(); }, 1500);
+    ASSERT_NE(PopupScript::s_popup.get(), nullptr);
     EXPECT_EQ(refusing->creations, 2);
     EXPECT_EQ(PopupScript::s_popup->title(), "Disconnected");
     EXPECT_EQ(PopupMessage(), "Failed to connect. Please try again later.");

@@ -205,6 +205,38 @@ TEST_F(WorldSession, TheLiveCountReturnsToItsStartWhicheverWayTheVisitorLeaves) 
     }
 }
 
+// Known fault: the flag of the planned leave outlived the room change and hid a later failure.
+TEST_F(WorldSession, AConnectionLostAfterAZoneChangeStillShowsThePopup) {
+    struct Case {
+        const char* what;
+        int othersLive;  // at the limit the next zone is entered alone
+    };
+    for (const Case c : {Case{"shared to shared", 0}, Case{"shared to alone", TestConfig().maxCCU}}) {
+        SCOPED_TRACE(c.what);
+        extraVisitors = 0;
+        EnterExterior();
+        extraVisitors = c.othersLive;
+        ChangeZone("Exhibitor_Hall_02");
+        RunUntil([&] { return Entered(); }, 1500);
+        Wait(3.0);
+        ASSERT_EQ(PopupScript::s_popup.get(), nullptr);
+        service->DropConnection();
+        RunUntil([] { return PopupScript::s_popup && PopupScript::s_popup->isVisible(); }, 300);
+        ASSERT_NE(PopupScript::s_popup.get(), nullptr);
+        EXPECT_EQ(PopupScript::s_popup->title(), "Disconnected");
+        PopupScript::OnOKButtonClick();
+        RunUntil([] { return InLobby(); }, 600);
+        Frames(3);
+        for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+            Destroy(root);
+        }
+        if (GameObject* holders = GameObject::Find("Holders")) {
+            Destroy(holders);
+        }
+        Frames(2);
+    }
+}
+
 TEST_F(WorldSession, TheLobbyButtonInARoomLeavesTheRoomFirstAndShowsNoPopup) {
     EnterExterior();
     PressLobbyButton();
@@ -218,6 +250,7 @@ TEST_F(WorldSession, ALostConnectionShowsTheDisconnectPopupAndOkReturnsToTheLobb
     EnterExterior();
     service->DropConnection();
     RunUntil([] { return PopupScript::s_popup && PopupScript::s_popup->isVisible(); });
+    ASSERT_NE(PopupScript::s_popup.get(), nullptr);
     EXPECT_EQ(PopupScript::s_popup->title(), "Disconnected");
     EXPECT_EQ(PopupMessage(), "Server is not responding. Please try again later.");
     PopupScript::OnOKButtonClick();
@@ -245,6 +278,7 @@ TEST_F(WorldSession, AZoneWithoutSpawnPointsEndsInThePopupInsteadOfAnEndlessLoad
     SceneManager::Register("Empty Zone", [](Scene) { GameObject::Create("Nothing"); });
     OpenWorld("Empty Zone");
     RunUntil([] { return PopupScript::s_popup && PopupScript::s_popup->isVisible(); }, 1500);
+    ASSERT_NE(PopupScript::s_popup.get(), nullptr);
     EXPECT_LT(Time::time(), 10.0) << "not left to the connect timer";
     EXPECT_EQ(PopupScript::s_popup->title(), "Disconnected");
     EXPECT_EQ(Hub()->player.get(), nullptr);
