@@ -47,6 +47,9 @@ void MultiplayerSceneHandler::Awake() {
     m_prepareMultiPlayerForScenes = GetComponent<PrepareMultiPlayer>();
     Realtime::Service().SetAutomaticallySyncScene(false);
     m_zoneName = initialAdditiveScene;
+    // The world opens with its first zone load: a leave of an earlier visit (the lobby button
+    // sets Home) is over, and a lost connection in this visit must show the popup.
+    sceneSwitchType = SceneSwitchType::None;
 }
 
 void MultiplayerSceneHandler::Start() {

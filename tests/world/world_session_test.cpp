@@ -237,6 +237,16 @@ TEST_F(WorldSession, AConnectionLostAfterAZoneChangeStillShowsThePopup) {
     }
 }
 
+TEST_F(WorldSession, AConnectionLostInTheFirstZoneOfALaterVisitStillShowsThePopup) {
+    MP::sceneSwitchType =
+        Zelvo::Project::Scripts::Multiplayer::SceneSwitchType::Home;  // the last visit's exit
+    EnterExterior();
+    service->DropConnection();
+    RunUntil([] { return PopupScript::s_popup && PopupScript::s_popup->isVisible(); }, 300);
+    ASSERT_NE(PopupScript::s_popup.get(), nullptr);
+    EXPECT_EQ(PopupScript::s_popup->title(), "Disconnected");
+}
+
 TEST_F(WorldSession, TheLobbyButtonInARoomLeavesTheRoomFirstAndShowsNoPopup) {
     EnterExterior();
     PressLobbyButton();
