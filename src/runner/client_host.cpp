@@ -22,6 +22,7 @@
 #include "runner/observer.h"
 #include "runner/script_clock.h"
 #include "runner/transcript.h"
+#include "runner/world_steps.h"
 #include "scenes/register_all.h"
 
 namespace Expo::Runner {
@@ -128,7 +129,7 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_transcript = std::make_unique<Transcript>(m_options.transcript ? *m_options.transcript : std::cout);
     auto clock = std::make_unique<ScriptClock>(MakeClock(m_options.clock));
     m_clock = clock.get();
-    m_clock->SetAnimatingCheck([] { return AnyViewAnimating(); });
+    m_clock->SetAnimatingCheck([] { return AnyViewAnimating() || WorldSteps::Holding(); });
     m_engine = std::make_unique<Engine>(std::move(clock));
 
     m_sources.push_back(m_engine->AddIoSource([device = m_device.get()] { device->BeginFrame(); }, {}));
@@ -153,9 +154,11 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
                              ? "shared text " + UI::Quote(share.text)
                              : "shared file " + UI::Quote(share.filePath) + " with " + UI::Quote(share.text));
     };
+    m_worldObserver = std::make_unique<WorldObserver>(*m_transcript);
 }
 
 ClientHost::~ClientHost() {
+    m_worldObserver.reset();
     m_observer.reset();
     if (!m_options.config.pushRelayUrl.empty()) {
         Push::Install(nullptr);

@@ -29,6 +29,7 @@ class SettingsStore;
 namespace Expo::Runner {
 
 class Observer;
+class WorldObserver;
 class ScriptClock;
 class Transcript;
 
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<Platform::Engine> m_engine;
     std::vector<Platform::Subscription> m_sources;  // I/O polled each frame; reset before the engine goes.
     std::unique_ptr<Observer> m_observer;
+    std::unique_ptr<WorldObserver> m_worldObserver;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
     Platform::BeastWebSocketOptions m_previousSocketOptions;  // Put back when the client goes.
     Platform::Device* m_previousDevice = nullptr;             // Put back when the client goes.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/ui/format.h"
+#include "runner/world_steps.h"
 
 namespace Expo::Runner {
 
@@ -259,6 +260,27 @@ std::string FillBack(const std::vector<Word>&, Step& step) {
     return {};
 }
 
+// The world's steps parse their own words (runner/world_steps.h), "within" included.
+std::string FillWorld(const std::vector<Word>& args, Step& step) {
+    std::vector<WorldWord> plain;
+    plain.reserve(args.size() + 1);
+    if (step.kind == StepKind::DragCamera) {
+        plain.push_back({"camera", false});  // The row took it as its second word.
+    }
+    for (const Word& w : args) {
+        plain.push_back({w.text, w.quoted});
+    }
+    const DurationParser duration = [](const WorldWord& w) -> std::optional<double> {
+        const Duration d = ParseDuration(Word{w.text, w.quoted}, "2s or 500ms");
+        return d.error.empty() ? std::optional<double>(d.seconds) : std::nullopt;
+    };
+    std::string keyword(ToString(step.kind));
+    if (step.kind == StepKind::DragCamera) {
+        keyword = "drag";
+    }
+    return ParseWorldStep(keyword, plain, step, duration).value_or("not a step of the world");
+}
+
 // One row per step. A name of two words ("wait scene") is matched before the
 // one-word row of the same keyword ("wait DURATION").
 struct StepRule {
@@ -285,6 +307,11 @@ constexpr StepRule kStepRules[] = {
     {"code", StepKind::Code, 2, 2, true, "ELEMENT CONTACT", FillCode},
     {"dump", StepKind::Dump, 0, 0, false, "", FillNothing},
     {"quit", StepKind::Quit, 0, 0, false, "", FillNothing},
+    {"joystick", StepKind::Joystick, 0, 5, false, "DIRECTION for DURATION [within DURATION]", FillWorld},
+    {"drag camera", StepKind::DragCamera, 0, 4, false, "DX DY [within DURATION]", FillWorld},
+    {"wait room", StepKind::WaitRoom, 0, 3, false, "[PLAYERS] [within DURATION]", FillWorld},
+    {"wait inside", StepKind::WaitInside, 0, 3, false, "TRIGGER [within DURATION]", FillWorld},
+    {"wait near", StepKind::WaitNear, 0, 4, false, "OBJECT [METRES] [within DURATION]", FillWorld},
 };
 
 std::string_view FirstWord(std::string_view name) {
@@ -363,6 +390,12 @@ std::string ParseStep(const std::vector<Word>& words, Step& step) {
     bool subTaken = false;
     const StepRule* rule = FindRule(words, &subTaken);
     if (!rule) {
+        // A keyword that only has two-word rows ("drag camera"): say what may follow it.
+        for (const StepRule& other : kStepRules) {
+            if (!words.front().quoted && FirstWord(other.name) == words.front().text) {
+                return Usage(other);
+            }
+        }
         return UnknownStep(words.front());
     }
     step.kind = rule->kind;

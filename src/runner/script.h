@@ -17,6 +17,7 @@
 //   code Otp "+8801711000000"            type the newest one-time code sent to a contact
 //   dump                                 print the visible UI
 //   quit                                 end the visit
+//   joystick, drag camera, wait room|inside|near: the world's steps (runner/world_steps.h)
 //
 // Words are separated by blanks; a value with blanks is written in double quotes
 // ("\"" and "\\" inside). A '#' that starts a word starts a comment. Every step that
@@ -43,6 +44,12 @@ enum class StepKind {
     Code,         // target, text = contact
     Dump,         //
     Quit,         //
+    // The shared world's steps (runner/world_steps.h).
+    Joystick,    // x, y = direction; seconds = how long
+    DragCamera,  // x, y = pixels
+    WaitRoom,    // count = players
+    WaitInside,  // text = trigger name or tag
+    WaitNear,    // text = object name; x = metres
 };
 
 std::string_view ToString(StepKind kind);  // The step's keyword as written ("wait scene", "tap").
@@ -57,14 +64,16 @@ struct Target {
 
 struct Step {
     StepKind kind = StepKind::Dump;
-    int line = 0;        // 1-based line in the script.
-    std::string source;  // The line as written, without surrounding blanks.
-    Target target;       // Tap, Type, SetToggle, WaitVisible, Code.
-    std::string text;    // Type: text; WaitScene: scene; WaitText: text; WaitPopup: title;
-                         // PressPopup: label; Code: contact.
-    bool on = false;     // SetToggle.
-    double seconds = 0;  // Sleep: how long.
-    double limit = 0;    // Waiting steps: the time limit in seconds.
+    int line = 0;         // 1-based line in the script.
+    std::string source;   // The line as written, without surrounding blanks.
+    Target target;        // Tap, Type, SetToggle, WaitVisible, Code.
+    std::string text;     // Type: text; WaitScene: scene; WaitText: text; WaitPopup: title;
+                          // PressPopup: label; Code: contact.
+    bool on = false;      // SetToggle.
+    double seconds = 0;   // Sleep: how long.
+    double limit = 0;     // Waiting steps: the time limit in seconds.
+    double x = 0, y = 0;  // World steps: a direction, a drag or a distance.
+    int count = 0;        // WaitRoom: players.
 };
 
 struct ScriptError {

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "runner/dev_outbox.h"
 #include "runner/script_clock.h"
+#include "runner/world_steps.h"
 
 namespace Expo::Runner {
 
@@ -34,6 +35,7 @@ bool IsActionStep(StepKind kind) {
         case StepKind::PressPopup:
         case StepKind::Back:
         case StepKind::Code:
+        case StepKind::DragCamera:
             return true;
         default:
             return false;
@@ -104,6 +106,7 @@ VisitorRunner::VisitorRunner(Engine& engine, Transcript& transcript, RunnerOptio
     if (!m_options.backendBaseUrl.empty()) {
         m_outbox = std::make_unique<DevOutbox>(m_options.backendBaseUrl);
     }
+    m_world = std::make_unique<WorldSteps>();
     m_sceneLoaded = SceneManager::sceneLoaded().Subscribe(
         [this](Scene, LoadSceneMode) { m_loadFrame = Time::frameCount(); });
     m_sceneLoadFailed =
@@ -125,6 +128,7 @@ VisitorRunner::~VisitorRunner() {
 }
 
 RunResult VisitorRunner::Fail(const Step& step, std::string reason) {
+    m_world->Abort();
     if (m_outbox) {
         m_outbox->Cancel();
     }
@@ -213,6 +217,7 @@ void VisitorRunner::BeginStep(const Step& step) {
     m_code.clear();
     m_outboxError.clear();
     m_outboxSize = 0;
+    m_world->Begin(step);
 }
 
 VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
@@ -246,9 +251,25 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
             return {Progress::Done, {}};
         case StepKind::Code:
             return PollCode(step);
-        case StepKind::Dump:
-            m_transcript.Dump(step.line, UI::DumpVisibleUI());
+        case StepKind::Dump: {
+            std::string shown = UI::DumpVisibleUI();
+            if (const std::string world = WorldSteps::DumpLines(); !world.empty()) {
+                shown += (shown.empty() || shown.back() == '\n' ? "" : "\n") + world;
+            }
+            m_transcript.Dump(step.line, shown);
             return {Progress::Done, {}};
+        }
+        case StepKind::Joystick:
+        case StepKind::DragCamera:
+        case StepKind::WaitRoom:
+        case StepKind::WaitInside:
+        case StepKind::WaitNear: {
+            const WorldStepResult r = m_world->Poll(step);
+            const Progress progress = r.progress == WorldStepResult::Progress::Done     ? Progress::Done
+                                      : r.progress == WorldStepResult::Progress::Failed ? Progress::Failed
+                                                                                        : Progress::Pending;
+            return {progress, r.why};
+        }
         case StepKind::Quit:
             return {Progress::Done, {}};
     }

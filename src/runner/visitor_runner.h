@@ -41,6 +41,7 @@ namespace Expo::Runner {
 
 class DevOutbox;
 class ScriptClock;
+class WorldSteps;
 
 struct RunResult {
     bool ok = false;
@@ -104,6 +105,7 @@ private:
     Transcript& m_transcript;
     RunnerOptions m_options;
     std::unique_ptr<DevOutbox> m_outbox;
+    std::unique_ptr<WorldSteps> m_world;
     Platform::Subscription m_sceneLoaded;
     Platform::Subscription m_sceneLoadFailed;
     std::string m_loadFailure;      // Why a scene load failed during the visit; it ends the visit.

@@ -63,16 +63,7 @@ std::shared_ptr<Sprite> Picture(const std::string& name, Color color) {
 
 // A panel that starts closed, with a close button named after it.
 UI::UIView& Panel(GameObject& parent, const std::string& name) {
-    UI::UIView& view = UI::AddView(parent, name, /*startHidden=*/true);
-    view.showDuration = 0.1f;
-    view.hideDuration = 0.1f;
-    Ref<UI::UIView> ref(view);
-    UI::AddButton(view.gameObject(), name + "CloseButton", "Close").onClick.AddListener([ref] {
-        if (ref) {
-            ref->Hide();
-        }
-    });
-    return view;
+    return SceneKit::ClosablePanel(parent, name);
 }
 
 // A message view with a text and an OK button that hides it.

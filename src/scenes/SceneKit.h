@@ -63,6 +63,10 @@ Connectivity AddConnectivity(const SceneFlow& flow, bool checkContinuously, bool
 // Only the checker, on an object of its own (add an InternetPopupManager to it if needed).
 Zelvo::Project::Scripts::Core::InternetChecker& AddInternetChecker(bool checkContinuously);
 
+// A view under parent that starts hidden (0.1 s show and hide), with a button
+// "<name>CloseButton" that hides it.
+Platform::UI::UIView& ClosablePanel(Platform::GameObject& parent, const std::string& name);
+
 // Runs fn(target) when the button is tapped, while target exists.
 template <class T, class Fn>
 void OnClick(Platform::UI::Button& button, T& target, Fn fn) {

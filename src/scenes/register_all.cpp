@@ -4,6 +4,7 @@
 #include "scenes/CharacterCustomizationScene.h"
 #include "scenes/LiveStreamingScene.h"
 #include "scenes/MenuScene.h"
+#include "scenes/MultiplayerBaseScene.h"
 #include "scenes/StartScenes.h"
 
 namespace Expo::Scenes {
@@ -14,6 +15,7 @@ void RegisterAllScenes(const Expo::Platform::Config& config) {
     RegisterCharacterCustomizationScene(config);
     RegisterMenuScene();
     RegisterLiveStreamingScene();
+    RegisterMultiplayerBaseScene(config);
 }
 
 }  // namespace Expo::Scenes

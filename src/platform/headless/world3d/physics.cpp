@@ -174,6 +174,29 @@ bool SameBody(const Collider& x, const Collider& y) {
     return &a == &b || IsAncestor(a, b) || IsAncestor(b, a);
 }
 
+// An axis-aligned box around a shape: shapes whose boxes do not meet cannot overlap.
+struct Bounds {
+    glm::vec3 min{0};
+    glm::vec3 max{0};
+    bool Overlaps(const Bounds& o) const {
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
+               min.z <= o.max.z && o.min.z <= max.z;
+    }
+};
+
+Bounds BoundsOf(const WorldShape& shape) {
+    if (shape.kind == WorldShape::Kind::Box) {
+        const glm::mat3 axes = glm::mat3_cast(shape.rotation);
+        glm::vec3 reach{0};
+        for (int k = 0; k < 3; ++k) {
+            reach += glm::abs(axes[k] * shape.halfExtents[k]);
+        }
+        return {shape.center - reach, shape.center + reach};
+    }
+    const glm::vec3 r{shape.radius};
+    return {glm::min(shape.a, shape.b) - r, glm::max(shape.a, shape.b) + r};
+}
+
 bool Live(const Collider* c) {
     return c != nullptr && c->isActiveAndEnabled();
 }
@@ -320,11 +343,20 @@ WorldShape CharacterController::worldShape() const {
 
 namespace {
 
-std::vector<BoxCollider*> StaticBoxesAround(const CharacterController& self) {
+// The static boxes a move by delta can touch: those that meet the box around the capsule's
+// sweep, grown by a margin that covers every push out of a box on the way (each push is
+// shorter than the capsule's size). The others cannot change the move's outcome.
+std::vector<BoxCollider*> StaticBoxesAround(const CharacterController& self, glm::vec3 delta) {
+    const WorldShape shape = self.worldShape();
+    const Bounds here = BoundsOf(shape);
+    const float margin = 2 * (shape.radius + glm::length(shape.b - shape.a)) + self.skinWidth + 0.1f;
+    const Bounds sweep{glm::min(here.min, here.min + delta) - glm::vec3(margin),
+                       glm::max(here.max, here.max + delta) + glm::vec3(margin)};
     std::vector<BoxCollider*> out;
     for (Collider* c : LiveColliders()) {
         auto* box = dynamic_cast<BoxCollider*>(c);
-        if (box != nullptr && !box->isTrigger && !SameBody(*box, self)) {
+        if (box != nullptr && !box->isTrigger && !SameBody(*box, self) &&
+            sweep.Overlaps(BoundsOf(box->worldShape()))) {
             out.push_back(box);
         }
     }
@@ -408,7 +440,7 @@ CollisionFlags CharacterController::Move(glm::vec3 delta) {
     Transform& t = transform();
     const glm::vec3 start = t.position();
     CollisionFlags flags;
-    const std::vector<BoxCollider*> boxes = StaticBoxesAround(*this);
+    const std::vector<BoxCollider*> boxes = StaticBoxesAround(*this, delta);
     // Sub-steps no longer than half the radius, so a long move cannot pass through a thin wall.
     const float maxStep = std::max(radius * 0.5f, 0.01f);
     const int steps = std::clamp(static_cast<int>(std::ceil(glm::length(delta) / maxStep)), 1, 10000);
@@ -453,12 +485,29 @@ void Physics::CheckTriggers() {
         Collider* a;
         Collider* b;
     };
+    // What a pair test needs of each collider, worked out once per check: the pairs grow with
+    // the square of the colliders, and a hall holds hundreds of them.
+    struct Facts {
+        bool trigger;
+        bool body;
+        Bounds bounds;
+    };
+    std::vector<Facts> facts;
+    facts.reserve(live.size());
+    for (Collider* c : live) {
+        facts.push_back({c->isTrigger, IsBody(*c), BoundsOf(c->worldShape())});
+    }
     std::vector<Pair> now;
     for (std::size_t i = 0; i < live.size(); ++i) {
         for (std::size_t j = i + 1; j < live.size(); ++j) {
+            const Facts& fa = facts[i];
+            const Facts& fb = facts[j];
+            if ((!fa.trigger && !fb.trigger) || (!fa.body && !fb.body) || !fa.bounds.Overlaps(fb.bounds)) {
+                continue;
+            }
             Collider* a = live[i];
             Collider* b = live[j];
-            if ((!a->isTrigger && !b->isTrigger) || SameBody(*a, *b) || (!IsBody(*a) && !IsBody(*b))) {
+            if (SameBody(*a, *b)) {
                 continue;
             }
             if (!a->isTrigger) {

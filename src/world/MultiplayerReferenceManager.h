@@ -1,0 +1,104 @@
+// The hub of the world scene: the references its components share, a few state fields
+// and the stored chat-request outcomes. One per world scene (Instance); a second one
+// while the first lives stays idle.
+//
+// Fields whose components are not part of the world yet (chat requests, room chat,
+// selfies, branding, stall pages) are left null; their readers skip a null reference.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "world/ConnectionData.h"
+
+namespace Zelvo::Project::Scripts::Core {
+class LoadImage;
+class LoadTexture;
+class SwitchCamera;
+}  // namespace Zelvo::Project::Scripts::Core
+namespace Zelvo::Project::Scripts::Menu_Scene {
+class ZoneButtonToggleManager;
+namespace MultiplayerCounter {
+class MultiplayerCounterManager;
+}
+}  // namespace Zelvo::Project::Scripts::Menu_Scene
+namespace Zelvo::Project::Scripts::MultiplayerCounter {
+class MultiplayerCounterInfo;
+}
+namespace Zelvo::Extension_Assets::Controllers::Character_Movement::CharacterMovement::For_Mobile::Scripts {
+class PlayerController;
+}
+namespace Zelvo::InGameAssets::Character_Movement::CharacterMovement::For_Mobile::Scripts {
+class CameraController;
+}
+
+namespace Zelvo::Project::Scripts::Multiplayer {
+
+class MultiplayerSceneHandler;
+class PrepareMultiPlayer;
+class UiManagerMultiplayer;
+
+class MultiplayerReferenceManager : public Expo::Platform::Component {
+public:
+    static inline Expo::Platform::Ref<MultiplayerReferenceManager> Instance;
+
+    // World objects.
+    Expo::Platform::Ref<Expo::Platform::GameObject> player;  // the local avatar (state)
+    Expo::Platform::Ref<Expo::Platform::GameObject> controllerCanvas;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> multiplayerUi;
+    Expo::Platform::Ref<Expo::Platform::GameObject> rotatePanel;
+    Expo::Platform::Ref<Expo::Platform::GameObject> voiceCanvas;
+    bool isMultiplayerConnected = false;  // state: the first avatar is spawned and the loader hidden
+
+    // Components.
+    Expo::Platform::Ref<Core::SwitchCamera> switchCamera;
+    Expo::Platform::Ref<Extension_Assets::Controllers::Character_Movement::CharacterMovement::For_Mobile::
+                            Scripts::PlayerController>
+        playerController;
+    Expo::Platform::Ref<
+        InGameAssets::Character_Movement::CharacterMovement::For_Mobile::Scripts::CameraController>
+        camController;
+    Expo::Platform::Ref<MultiplayerSceneHandler> multiplayerSceneHandler;
+    Expo::Platform::Ref<UiManagerMultiplayer> uiManagerMultiplayer;
+    Expo::Platform::Ref<PrepareMultiPlayer> prepareMultiPlayer;
+    Expo::Platform::Ref<Menu_Scene::MultiplayerCounter::MultiplayerCounterManager> multiplayerCounterManager;
+    Expo::Platform::Ref<Scripts::MultiplayerCounter::MultiplayerCounterInfo> multiplayerCounterInfo;
+    Expo::Platform::Ref<Core::LoadTexture> loadTexture;
+    Expo::Platform::Ref<Core::LoadImage> loadImage;
+    Expo::Platform::Ref<Menu_Scene::ZoneButtonToggleManager> zoneButtonToogleManager;
+
+    // Views.
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> loadingCircle;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> exhibitorSelectionConfirmation;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> sameZoneMessagePanel;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> zonesPanel;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> showNextGalleryView;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> exitGalleryView;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> randomGalleryView;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> zoneExit;
+    Expo::Platform::Ref<Expo::Platform::UI::Toggle> musicOnToggle;
+    Expo::Platform::Ref<Expo::Platform::UI::Toggle> musicOffToggle;
+
+    // Zone selection.
+    std::string currentZoneSlug;  // state
+
+    // Visitor chat (state).
+    std::string chatUsername;
+    std::string destinationUsername;
+    std::string blockedUser;
+    ConnectionData connectionData;
+
+    // Notifications.
+    Expo::Platform::Event<> connectionListupdated;
+    Expo::Platform::Event<> roomPlayerChanged;
+
+    void StoreConnectionData();  // Writes connectionData to its file, replacing it.
+    void LoadConnectionData();   // Reads the file (writes it first when missing).
+
+protected:
+    void Awake() override;
+    void OnDisable() override;
+};
+
+}  // namespace Zelvo::Project::Scripts::Multiplayer

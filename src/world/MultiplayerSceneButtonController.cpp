@@ -1,0 +1,136 @@
+#include "world/MultiplayerSceneButtonController.h"
+
+#include <random>
+
+#include "app/UniversalAudioManager.h"
+#include "lobby/ExhibitorInfoHolder.h"
+#include "platform/log.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+#include "world/MultiplayerReferenceManager.h"
+#include "world/MultiplayerSceneHandler.h"
+
+namespace Zelvo::Project::Scripts::Multiplayer {
+
+using namespace Expo::Platform;
+using Menu_Scene::Events::ExhibitorInfoHolder;
+
+namespace {
+
+void ShowView(const Ref<UI::UIView>& view) {
+    if (UI::UIView* v = view.get()) {
+        v->Show();
+    }
+}
+void HideView(const Ref<UI::UIView>& view) {
+    if (UI::UIView* v = view.get()) {
+        v->Hide();
+    }
+}
+
+}  // namespace
+
+void MultiplayerSceneButtonController::Start() {
+    SettingsStore& settings = Services::Settings();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    if (hub == nullptr || !settings.HasKey(Core::UniversalAudioManager::kVolumeKey)) {
+        return;
+    }
+    const bool on = settings.GetFloat(Core::UniversalAudioManager::kVolumeKey, 1.0f) > 0;
+    if (hub->musicOnToggle) {
+        hub->musicOnToggle->SetIsOn(on);
+    }
+    if (!on && hub->musicOffToggle) {
+        hub->musicOffToggle->SetIsOn(true);  // the pair shows one choice even while the UI is hidden
+    }
+}
+
+void MultiplayerSceneButtonController::OnClickSoundOn(bool isOn) {
+    if (Core::UniversalAudioManager* music = Core::UniversalAudioManager::Instance()) {
+        music->SetMusicSettings(isOn ? 1.0f : 0.0f);
+    }
+}
+
+void MultiplayerSceneButtonController::LoadRandomHall() {
+    MultiplayerSceneHandler* handler = multiplayerSceneHandler.get();
+    if (handler == nullptr || exhibitorHallList.empty()) {
+        Log::Error("No zone handler or hall to load");
+        return;
+    }
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, exhibitorHallList.size() - 1);
+    handler->LoadZone(exhibitorHallList[pick(generator)], true);
+}
+
+void MultiplayerSceneButtonController::LoadTovanZone(const std::string& zoneName) {
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    if (hub == nullptr) {
+        return;
+    }
+    if (hub->currentZoneSlug == tovanZoneSlug) {
+        ShowView(hub->sameZoneMessagePanel);
+        return;
+    }
+    hub->currentZoneSlug = std::string(tovanZoneSlug);
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get()) {
+        holder->categorySlugForBaseScene = std::string(tovanZoneSlug);
+        holder->categorySlug = std::string(tovanZoneSlug);
+    }
+    HideView(hub->zonesPanel);
+    if (MultiplayerSceneHandler* handler = multiplayerSceneHandler.get()) {
+        handler->LoadZone(zoneName, true);
+    }
+}
+
+void MultiplayerSceneButtonController::LoadExhibitorZone() {
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get();
+    if (hub == nullptr) {
+        return;
+    }
+    const std::string category = holder != nullptr ? holder->categorySlug : std::string();
+    if (hub->currentZoneSlug == category) {
+        ShowView(hub->sameZoneMessagePanel);
+        return;
+    }
+    hub->currentZoneSlug = category;
+    if (holder != nullptr) {
+        holder->categorySlugForBaseScene = category;
+    }
+    HideView(hub->zonesPanel);
+    LoadRandomHall();
+}
+
+void MultiplayerSceneButtonController::LoadExhibitorThroughSearch() {
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get();
+    if (hub == nullptr) {
+        return;
+    }
+    const std::string category = holder != nullptr ? holder->categorySlug : std::string();
+    hub->currentZoneSlug = category;
+    if (holder != nullptr) {
+        holder->categorySlugForBaseScene = category;
+    }
+    LoadRandomHall();
+}
+
+void MultiplayerSceneButtonController::LoadExtendedExhibitor() {
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get();
+        holder != nullptr && hub != nullptr) {
+        holder->categorySlugForBaseScene = hub->currentZoneSlug;
+        holder->categorySlug = hub->currentZoneSlug;
+    }
+    LoadRandomHall();
+}
+
+void MultiplayerSceneButtonController::LoadRandomZone() {
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get()) {
+        holder->categorySlugForBaseScene = std::string(mibSlug);
+        holder->categorySlug = std::string(mibSlug);
+    }
+    LoadRandomHall();
+}
+
+}  // namespace Zelvo::Project::Scripts::Multiplayer

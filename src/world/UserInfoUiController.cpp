@@ -1,0 +1,74 @@
+#include "world/UserInfoUiController.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/LoadImage.h"
+#include "platform/log.h"
+#include "platform/realtime.h"
+#include "world/MultiplayerReferenceManager.h"
+
+namespace Zelvo::Project::Scripts::Multiplayer {
+
+using namespace Expo::Platform;
+
+namespace {
+constexpr const char* kZeroWidthSpace = "\xE2\x80\x8B";
+}
+
+bool UserInfoUiController::IsOwnAvatar() const {
+    const NetworkView* identity = gameObject().GetComponentInParent<NetworkView>();
+    return identity == nullptr || identity->IsMine();
+}
+
+void UserInfoUiController::Start() {
+    if (GameObject* plate = userInfoPanel.get()) {
+        plate->SetActive(!IsOwnAvatar());
+    }
+}
+
+std::string UserInfoUiController::AsPlainText(const std::string& text) {
+    // A '<' followed by anything but a letter, '/' or '#' opens no tag.
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out += c;
+        if (c == '<') {
+            out += kZeroWidthSpace;
+        }
+    }
+    return out;
+}
+
+bool UserInfoUiController::IsWebAddress(const std::string& url) {
+    std::string lower = url.substr(0, 8);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return (lower.rfind("http://", 0) == 0 && url.size() > 7) ||
+           (lower.rfind("https://", 0) == 0 && url.size() > 8);
+}
+
+void UserInfoUiController::SetUserInfo(const std::string& _name, const std::string& _userImage) {
+    if (UI::Text* label = name.get()) {
+        label->SetText(AsPlainText(_name));
+    }
+    userImage = _userImage;
+    if (!IsOwnAvatar()) {
+        if (GameObject* frame = imageParent.get()) {
+            frame->SetActive(true);
+        }
+    }
+    if (userImage.empty()) {
+        return;
+    }
+    if (!IsWebAddress(userImage)) {
+        Log::Warning("Avatar picture ignored: not an http(s) address");
+        return;
+    }
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    if (hub != nullptr && hub->loadImage) {
+        hub->loadImage->LoadImageInUi(userImageUi, userImage);
+    }
+}
+
+}  // namespace Zelvo::Project::Scripts::Multiplayer

@@ -1,0 +1,194 @@
+// Avatar appearance between two clients of one in-process realtime hub: buffered calls
+// for late joiners, the wire order of the arguments, and untrusted arguments.
+#include <gtest/gtest.h>
+
+#include "app/LoadImage.h"
+#include "avatar/CharacterCustomizer.h"
+#include "world/AvatarAppearanceHandler.h"
+#include "world/UserInfoUiController.h"
+#include "world_fixture.h"
+
+namespace {
+
+using namespace Expo::Platform;
+using namespace WorldTest;
+using Zelvo::Project::Scripts::Character_Customization_Scene::CharacterCustomizer;
+using Zelvo::Project::Scripts::Character_Customization_Scene::CharacterInfoHolder;
+using Zelvo::Project::Scripts::Multiplayer::AvatarAppearanceHandler;
+using Zelvo::Project::Scripts::Multiplayer::MultiplayerReferenceManager;
+using Zelvo::Project::Scripts::Multiplayer::UserInfoUiController;
+
+class Replication : public Fixture {
+protected:
+    void SetUp() override {
+        CreateHolders();
+        Expo::Scenes::RegisterWorldAvatarTemplates();
+        auto& hub = GameObject::Create("ReferenceManager").AddComponent<MultiplayerReferenceManager>();
+        hub.loadImage =
+            &GameObject::Create("Images").AddComponent<Zelvo::Project::Scripts::Core::LoadImage>();
+        m_other = engine.AddIoSource(*other);
+        other->SetNickName("Rafi");
+        service->SetNickName("Nadia");
+    }
+
+    static RoomOptions Options() {
+        RoomOptions o;
+        o.customRoomProperties = {{"Scene", "Exterior Scene"}};
+        o.customRoomPropertiesForLobby = {"Scene"};
+        o.maxPlayers = 12;
+        return o;
+    }
+    // Connects a client and puts it into the test room (creating it when asked).
+    void Join(LocalRealtimeService& client, bool create) {
+        client.SetGameVersion("1.0");
+        client.ConnectUsingSettings({});
+        RunUntil([&] { return client.IsConnectedAndReady(); });
+        if (create) {
+            client.CreateRoom("Exterior Scene17", Options());
+        } else {
+            client.JoinRandomRoom({{"Scene", "Exterior Scene"}}, 12);
+        }
+        RunUntil([&] { return client.InRoom(); });
+        Frames(2);
+    }
+    // The owner's avatar, started with the owner's service current (it sends its look then).
+    GameObject* Spawn(LocalRealtimeService& owner, const std::string& templateName) {
+        Realtime::ScopedService current(std::shared_ptr<RealtimeService>(&owner, [](RealtimeService*) {}));
+        GameObject* avatar = owner.Instantiate(templateName, {0, 0, 0}, {1, 0, 0, 0});
+        Frames(2);
+        return avatar;
+    }
+    // The copy of an avatar of the given owner that another client shows.
+    static AvatarAppearanceHandler* CopyOf(int ownerActor, bool mine) {
+        for (auto* h : FindObjectsOfType<AvatarAppearanceHandler>(true)) {
+            const NetworkView* v = h->GetComponent<NetworkView>();
+            if (v != nullptr && v->ownerActorNumber() == ownerActor && v->IsMine() == mine &&
+                !h->gameObject().IsDestroyPending()) {
+                return h;
+            }
+        }
+        return nullptr;
+    }
+    static CharacterCustomizer& Dress(AvatarAppearanceHandler& h) {
+        return *h.gameObject().GetComponentInChildren<CharacterCustomizer>(true);
+    }
+    static std::string PlateName(AvatarAppearanceHandler& h) { return h.userInfoUiController->name->text(); }
+
+    std::shared_ptr<LocalRealtimeService> other = std::make_shared<LocalRealtimeService>(rooms);
+    Subscription m_other;
+};
+
+TEST_F(Replication, ALateJoinerSeesTheOwnersBufferedLookAndNameAtOnce) {
+    CharacterInfoHolder::Instance->maleAvatarInfo = {2, 1, 1, 0, 1, 0, -1, -1, 1};
+    Join(*service, true);
+    GameObject* mine = Spawn(*service, "MaleNetworkPlayer");
+    ASSERT_NE(mine, nullptr);
+    Wait(3.0);  // the others come much later
+    Join(*other, false);
+    AvatarAppearanceHandler* copy = CopyOf(service->LocalPlayer().actorNumber, false);
+    ASSERT_NE(copy, nullptr) << "the late joiner builds the owner's avatar";
+    CharacterCustomizer& c = Dress(*copy);
+    EXPECT_EQ(c.activeHairIndex, 2);
+    EXPECT_EQ(c.activeShirtIndex, 1);
+    EXPECT_EQ(c.activePantIndex, 1);
+    EXPECT_EQ(c.activeBeardIndex, 1);
+    EXPECT_EQ(c.activeSkinToneIndex, 1);
+    EXPECT_EQ(PlateName(*copy), "Nadia");
+    EXPECT_TRUE(copy->userInfoUiController->userInfoPanel->activeSelf());
+    // The owner's own copy is dressed by the same call and shows no plate.
+    auto* own = mine->GetComponent<AvatarAppearanceHandler>();
+    EXPECT_EQ(Dress(*own).activeHairIndex, 2);
+    EXPECT_FALSE(own->userInfoUiController->userInfoPanel->activeSelf());
+}
+
+TEST_F(Replication, AFemaleAvatarSendsItsOrnamentsFifthAndTheReceiverKeepsThemApart) {
+    Zelvo::Project::Scripts::Core::AppManager::Instance->isMaleAvatar = false;
+    // hair shirt pant shoe glass hat faceMask skinTone ornaments
+    CharacterInfoHolder::Instance->femaleAvatarInfo = {1, 0, 1, 0, 0, -1, -1, 1, 2};
+    Join(*service, true);
+    Join(*other, false);
+    Spawn(*service, "FemaleNetworkPlayer");
+    Frames(3);
+    AvatarAppearanceHandler* copy = CopyOf(service->LocalPlayer().actorNumber, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->RPCFemaleAvatarValue.ornaments, 2);
+    EXPECT_EQ(copy->RPCFemaleAvatarValue.glass, 0);
+    EXPECT_EQ(copy->RPCFemaleAvatarValue.skinTone, 1);
+    // The fifth argument of the call is the ornaments index.
+    copy->RPC_FemaleAvatarAppearance({0, 0, 0, 0, 1, 0, 0, 0, 0, "Nadia", ""});
+    EXPECT_EQ(copy->RPCFemaleAvatarValue.ornaments, 1);
+    EXPECT_EQ(copy->RPCFemaleAvatarValue.glass, 0);
+}
+
+TEST_F(Replication, ALeaversLookGoesWithItAndALaterJoinerDoesNotSeeIt) {
+    Join(*service, true);
+    Join(*other, false);
+    const int leaver = other->LocalPlayer().actorNumber;
+    Spawn(*other, "MaleNetworkPlayer");
+    Frames(3);
+    ASSERT_NE(CopyOf(leaver, false), nullptr);
+    other->LeaveRoom();
+    Frames(4);
+    EXPECT_EQ(CopyOf(leaver, false), nullptr);
+    auto third = std::make_shared<LocalRealtimeService>(rooms);
+    Subscription polled = engine.AddIoSource(*third);
+    Join(*third, false);
+    EXPECT_EQ(CopyOf(leaver, false), nullptr) << "no buffered object or call of the leaver is replayed";
+}
+
+TEST_F(Replication, ArgumentsFromOtherVisitorsAreCheckedBeforeTheyAreShown) {
+    Join(*service, true);
+    Join(*other, false);
+    Spawn(*other, "MaleNetworkPlayer");
+    Frames(3);
+    AvatarAppearanceHandler* copy = CopyOf(other->LocalPlayer().actorNumber, false);
+    ASSERT_NE(copy, nullptr);
+    CharacterCustomizer& c = Dress(*copy);
+    copy->RPC_MaleAvatarAppearance({1, 1, 1, 0, 0, 0, -1, -1, 0, "Rafi", ""});
+    ASSERT_EQ(c.activeHairIndex, 1);
+    http->ClearRequests();
+
+    struct Case {
+        const char* what;
+        std::vector<Json::Value> arguments;
+        int hair;               // expected afterwards
+        std::string plateText;  // expected afterwards ("" = unchanged)
+        std::size_t fetches;    // picture downloads started
+    };
+    const std::vector<Case> cases = {
+        {"hair index past the list", {99, 1, 1, 0, 0, 0, -1, -1, 0, "Rafi", ""}, 1, "Rafi", 0},
+        {"negative index below none", {-7, 1, 1, 0, 0, 0, -1, -1, 0, "Rafi", ""}, 1, "Rafi", 0},
+        {"none is allowed", {-1, 1, 1, 0, 0, 0, -1, -1, 0, "Rafi", ""}, -1, "Rafi", 0},
+        {"too few arguments", {0, 1, 1, 0, 0, 0, -1, -1, "Mallory", ""}, -1, "Rafi", 0},
+        {"text where an index goes", {"0", 1, 1, 0, 0, 0, -1, -1, 0, "Mallory", ""}, -1, "Rafi", 0},
+        {"a file address", {0, 1, 1, 0, 0, 0, -1, -1, 0, "Rafi", "file:///etc/passwd"}, 0, "Rafi", 0},
+        {"a web address", {0, 1, 1, 0, 0, 0, -1, -1, 0, "Rafi", "https://img.test/rafi.png"}, 0, "Rafi", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        http->ClearRequests();
+        copy->RPC_MaleAvatarAppearance(k.arguments);
+        EXPECT_EQ(c.activeHairIndex, k.hair);
+        EXPECT_EQ(PlateName(*copy), k.plateText);
+        EXPECT_EQ(http->Requests().size(), k.fetches);
+    }
+    // Markup in a name is shown as the characters typed, not as formatting.
+    copy->RPC_MaleAvatarAppearance({0, 1, 1, 0, 0, 0, -1, -1, 0, "<color=red><b>Boss</b>", ""});
+    EXPECT_EQ(UI::Text::StripMarkup(PlateName(*copy)),
+              UserInfoUiController::AsPlainText("<color=red><b>Boss</b>"));
+    EXPECT_NE(UI::Text::StripMarkup(PlateName(*copy)), "Boss");
+}
+
+TEST_F(Replication, AnAvatarWithoutNetworkIdentityIsDressedFromTheLocalRecordWithoutAName) {
+    CharacterInfoHolder::Instance->maleAvatarInfo = {1, 0, 1, 0, -1, -1, -1, -1, 0};
+    GameObject* local = Instantiate("MaleLocalPlayer");
+    ASSERT_NE(local, nullptr);
+    Frames(2);
+    auto* handler = local->GetComponent<AvatarAppearanceHandler>();
+    EXPECT_EQ(Dress(*handler).activeHairIndex, 1);
+    EXPECT_EQ(Dress(*handler).activePantIndex, 1);
+    EXPECT_EQ(PlateName(*handler), "");
+    EXPECT_TRUE(service->Operations().empty()) << "nothing is sent";
+}
+
+}  // namespace
