@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,7 +38,9 @@ inline const std::string kCounterUrl = kBase + "/api/live-multiplayer-users";
 inline Expo::Platform::Config TestConfig() {
     Expo::Platform::Config c;
     c.backendBaseUrl = kBase;
-    c.dataFolder = (std::filesystem::temp_directory_path() / "expo-world-test").string();
+    // One folder per process: CTest runs the cases of this suite side by side.
+    c.dataFolder =
+        (std::filesystem::temp_directory_path() / ("expo-world-test-" + std::to_string(::getpid()))).string();
     c.gameVersion = "1.0";
     c.maxCCU = 100;
     return c;
@@ -70,6 +74,11 @@ protected:
                              std::to_string(liveCount + extraVisitors) + "}");
             },
             Expo::Platform::ScriptedHttpTransport::Times::Always);
+    }
+
+    ~Fixture() override {
+        std::error_code ec;
+        std::filesystem::remove_all(TestConfig().dataFolder, ec);
     }
 
     void CreateHolders(bool male = true) {
