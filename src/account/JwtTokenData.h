@@ -30,7 +30,7 @@ public:
     // fetch is the holder's one request, so its callbacks follow the held rule: a later
     // fetch before the answer replaces this caller's pair. Without a holder (or its
     // request component) onFail runs at once. Callers that may be destroyed before the
-    // answer wrap their callbacks in Core::WhileAlive.
+    // answer wrap their callbacks in WhileAlive.
     static void ReuseOrFetch(Zelvo::Project::Scripts::Core::Callback onReady,
                              Zelvo::Project::Scripts::Core::Callback onFail);
 
@@ -42,7 +42,7 @@ protected:
 // Fetches a new service token through the holder's request (present or not), for
 // callers that always want a fresh one. Without a holder or its request component onFail
 // runs at once. Callers that may be destroyed before the answer wrap their callbacks in
-// Core::WhileAlive.
+// WhileAlive.
 void FetchServiceToken(Zelvo::Project::Scripts::Core::Callback onFetched,
                        Zelvo::Project::Scripts::Core::Callback onFail);
 

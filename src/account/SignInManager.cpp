@@ -61,7 +61,8 @@ void SignInManager::OnClickSignIn() {
 void SignInManager::CheckUserInfo() {
     FindCollaborators();
     if (GetUserInfo* profile = _getUserInfo.get()) {
-        profile->GetUserInfoFromWeb([this] { UserInfoFound(); }, [this] { NotFoundUserInfo(); });
+        profile->GetUserInfoFromWeb(WhileAlive(*this, [this] { UserInfoFound(); }),
+                                    WhileAlive(*this, [this] { NotFoundUserInfo(); }));
     } else {
         Log::Error("The sign-in has no profile request");
     }
@@ -105,7 +106,8 @@ void SignInManager::NotFoundUserInfo() {
     }
     ++_alreadyTriedMeCount;
     if (RefreshLoginToken* refresh = _refreshLoginToken.get()) {
-        refresh->GetNewAuthToken([this] { GotNewAuthToken(); }, [this] { FailedToGetRefreshToken(); });
+        refresh->GetNewAuthToken(WhileAlive(*this, [this] { GotNewAuthToken(); }),
+                                 WhileAlive(*this, [this] { FailedToGetRefreshToken(); }));
     } else {
         FailedToGetRefreshToken();
     }
@@ -128,7 +130,8 @@ void SignInManager::FoundJwtToken() {
     Log::Info("Jwt token found");
     FindCollaborators();
     if (Login* login = _mLogin.get()) {
-        login->LoginOtpRequest([this] { LoginOtpSuccess(); }, [this] { LoginOtpFailed(); });
+        login->LoginOtpRequest(WhileAlive(*this, [this] { LoginOtpSuccess(); }),
+                               WhileAlive(*this, [this] { LoginOtpFailed(); }));
     } else {
         LoginOtpFailed();
     }
@@ -153,7 +156,8 @@ void SignInManager::LoginWithOtp() {
     FindCollaborators();
     ShowLoading(true);
     if (LoginOtpValidate* validate = _loginOtpValidate.get()) {
-        validate->GetLoginOtpValidate([this] { LoginSuccessful(); }, [this] { LoginOtpValidationFail(); });
+        validate->GetLoginOtpValidate(WhileAlive(*this, [this] { LoginSuccessful(); }),
+                                      WhileAlive(*this, [this] { LoginOtpValidationFail(); }));
     } else {
         LoginOtpValidationFail();
     }

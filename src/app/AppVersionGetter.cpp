@@ -43,8 +43,8 @@ void AppVersionGetter::GetJWTToken() {
         return;
     }
     // The token request outlives this scene: its callbacks must not reach a destroyed getter.
-    request->GetToken(Core::WhileAlive(*this, [this] { GetVersionInfo(); }),
-                      Core::WhileAlive(*this, [this] { Failed(); }));
+    request->GetToken(WhileAlive(*this, [this] { GetVersionInfo(); }),
+                      WhileAlive(*this, [this] { Failed(); }));
 }
 
 void AppVersionGetter::Failed() {

@@ -86,18 +86,6 @@ inline constexpr std::int32_t kStatusSuccess = 800200;
 // The token endpoint's rejection.
 inline constexpr std::int32_t kStatusRejected = 800300;
 
-// The callback, run only while `owner` still exists. For callbacks handed to components
-// that outlive the caller (the service token request survives every scene change):
-//     request->GetToken(WhileAlive(*this, [this] { GetVersionInfo(); }), ...);
-template <class T>
-Callback WhileAlive(T& owner, Callback fn) {
-    return [alive = Expo::Platform::Ref<T>(&owner), fn = std::move(fn)] {
-        if (alive && fn) {
-            fn();
-        }
-    };
-}
-
 // "Basic " + Base64 of the UTF-8 bytes of user + ":" + password.
 std::string BasicAuthorization(std::string_view user, std::string_view password);
 

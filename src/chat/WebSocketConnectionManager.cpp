@@ -4,7 +4,6 @@
 
 #include "chat/ChatWire.h"
 #include "chat/Constants.h"
-#include "platform/beast/beast_websocket.h"
 #include "platform/config.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -57,7 +56,7 @@ void WebSocketConnectionManager::InitSocket(const std::string& token) {
     m_listeners.clear();
     m_token = token;
 
-    websocket = socketFactory ? socketFactory() : Expo::Platform::MakeBeastWebSocket();
+    websocket = Expo::Platform::WebSockets::Make();  // the client host installs the transport
     m_listeners = {
         websocket->AddOpenListener([this] { OnOpen(); }),
         websocket->AddErrorListener([this](const std::string& text) { OnError(text); }),

@@ -34,8 +34,6 @@ public:
 
     std::string BASE_SERVER_URL;  // the chat backend's host name
     std::string BASE_SOCKET_URL;  // ws(s)://host/ws?authToken= ; the token is appended
-    // Makes each new connection; empty: the Boost.Beast client with certificate verification.
-    Expo::Platform::WebSocketFactory socketFactory;
 
     // The current connection; none before the first InitSocket, kept (closed) after CloseSocket.
     std::unique_ptr<Expo::Platform::WebSocket> websocket;

@@ -9,19 +9,21 @@
 
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
+using Expo::Platform::WhileAlive;
 using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
 
 void ExhibitorManager::Start() {
     _getExhibitorData = GetComponent<GetExhibitorData>();
     _searchInstantiation = GetComponent<SearchInstantiation>();
     _exhibitorInfoHolder = ExhibitorInfoHolder::Instance;
-    JwtTokenData::ReuseOrFetch(WhileOwnerAlive(*this, [this] { GotJwtToken(); }),
-                               WhileOwnerAlive(*this, [this] { FailedRequest(); }));
+    JwtTokenData::ReuseOrFetch(WhileAlive(*this, [this] { GotJwtToken(); }),
+                               WhileAlive(*this, [this] { FailedRequest(); }));
 }
 
 void ExhibitorManager::GotJwtToken() {
     if (GetExhibitorData* request = _getExhibitorData.get()) {
-        request->GetExhibitorDataFromAPI([this] { GotExhibitorData(); }, [this] { FailedRequest(); });
+        request->GetExhibitorDataFromAPI(WhileAlive(*this, [this] { GotExhibitorData(); }),
+                                         WhileAlive(*this, [this] { FailedRequest(); }));
     }
 }
 

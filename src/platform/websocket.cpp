@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <mutex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -325,5 +326,60 @@ std::optional<WebSocketUrl> ParseWebSocketUrl(std::string_view url) {
     }
     return out;
 }
+
+namespace WebSockets {
+
+namespace {
+
+// What Make() returns without an installed factory: every connection fails at once.
+class NoWebSocket final : public WebSocket {
+public:
+    bool Connect(const std::string& url) override {
+        if (!ParseWebSocketUrl(url) || !ExchangeState(WebSocketState::Idle, WebSocketState::Closed)) {
+            return false;
+        }
+        QueueError("No WebSocket transport");
+        QueueClose(kWebSocketCloseAbnormal, "");
+        return true;
+    }
+    bool Send(const std::string&) override { return false; }
+    void Close(int, const std::string&) override {}
+};
+
+std::mutex g_factoryMutex;
+WebSocketFactory g_factory;
+
+}  // namespace
+
+void SetFactory(WebSocketFactory factory) {
+    const std::lock_guard lock(g_factoryMutex);
+    g_factory = std::move(factory);
+}
+
+std::unique_ptr<WebSocket> Make() {
+    WebSocketFactory factory;
+    {
+        const std::lock_guard lock(g_factoryMutex);
+        factory = g_factory;
+    }
+    if (factory) {
+        if (std::unique_ptr<WebSocket> socket = factory()) {
+            return socket;
+        }
+    }
+    return std::make_unique<NoWebSocket>();
+}
+
+ScopedFactory::ScopedFactory(WebSocketFactory factory) {
+    const std::lock_guard lock(g_factoryMutex);
+    m_previous = std::exchange(g_factory, std::move(factory));
+}
+
+ScopedFactory::~ScopedFactory() {
+    const std::lock_guard lock(g_factoryMutex);
+    g_factory = std::move(m_previous);
+}
+
+}  // namespace WebSockets
 
 }  // namespace Expo::Platform

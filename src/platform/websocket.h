@@ -91,4 +91,25 @@ private:
 
 using WebSocketFactory = std::function<std::unique_ptr<WebSocket>()>;  // Makes a new, idle client.
 
+// The process's WebSocket clients, installed by the client host like the HTTP transport,
+// so that components never pick an implementation themselves.
+namespace WebSockets {
+void SetFactory(WebSocketFactory factory);  // Replaces the current factory (empty: none).
+// A new, idle client. Without a factory, a client whose connections end at once with the
+// error "No WebSocket transport" and close 1006.
+std::unique_ptr<WebSocket> Make();
+
+// Installs a factory for its lifetime and puts the previous one back (tests).
+class ScopedFactory {
+public:
+    explicit ScopedFactory(WebSocketFactory factory);
+    ~ScopedFactory();
+    ScopedFactory(const ScopedFactory&) = delete;
+    ScopedFactory& operator=(const ScopedFactory&) = delete;
+
+private:
+    WebSocketFactory m_previous;
+};
+}  // namespace WebSockets
+
 }  // namespace Expo::Platform

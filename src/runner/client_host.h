@@ -14,6 +14,7 @@
 #include "platform/config.h"
 #include "platform/engine/event.h"
 #include "platform/result.h"
+#include "platform/websocket.h"
 #include "runner/script.h"
 #include "runner/visitor_runner.h"
 
@@ -42,6 +43,7 @@ struct ClientOptions {
     ClockMode clock = ClockMode::Real;              // How frames are paced.
     std::ostream* transcript = nullptr;             // Where the transcript goes (null: standard output).
     std::shared_ptr<Platform::HttpTransport> http;  // Null: libcurl.
+    Platform::WebSocketFactory sockets;             // Empty: Boost.Beast.
     // Null: an in-process service in which this visitor is alone (no realtime peer runs yet).
     std::shared_ptr<Platform::RealtimeService> realtime;
     // Registers the scenes (null: every scene of the client). Runs with the engine current.
@@ -78,7 +80,8 @@ private:
     std::vector<Platform::Subscription> m_sources;  // I/O polled each frame; reset before the engine goes.
     std::unique_ptr<Observer> m_observer;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
-    Platform::Device* m_previousDevice = nullptr;  // Put back when the client goes.
+    std::unique_ptr<Platform::WebSockets::ScopedFactory> m_sockets;  // Puts the previous factory back.
+    Platform::Device* m_previousDevice = nullptr;                    // Put back when the client goes.
     Platform::SettingsStore* m_previousSettings = nullptr;
 };
 

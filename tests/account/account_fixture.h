@@ -248,10 +248,6 @@ public:
             [this](const Expo::Platform::HttpRequest& r) { return backend.Answer(r); },
             Expo::Platform::ScriptedHttpTransport::Times::Always);
         Expo::Scenes::CreateProcessHolders(config);
-        if (auto* socket =
-                Zelvo::Project::WebSocket::Scripts::Connection::WebSocketConnectionManager::Instance()) {
-            socket->socketFactory = sockets.Factory();
-        }
         Expo::Scenes::RegisterAuthScene(config);
         Expo::Scenes::RegisterCharacterCustomizationScene(config);
         Expo::Platform::SceneManager::Register("Menu Scene", [](Expo::Platform::Scene) {});
@@ -377,6 +373,7 @@ public:
     Expo::Platform::SettingsStore settings{"account_test_settings.json"};
     Expo::Platform::Services::Scoped m_services;
     Expo::Platform::ScriptedWebSocketPool sockets;  // outlives the chat socket's owner
+    Expo::Platform::WebSockets::ScopedFactory scopedSockets{sockets.Factory()};
     Expo::Platform::Engine engine;
     std::shared_ptr<Expo::Platform::ScriptedHttpTransport> http =
         std::make_shared<Expo::Platform::ScriptedHttpTransport>();

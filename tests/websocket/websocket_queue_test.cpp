@@ -185,3 +185,27 @@ TEST(WebSocketNames, CloseCodesAndStatesHaveNames) {
 }
 
 }  // namespace
+
+TEST(WebSocketFactory, WithoutAFactoryAConnectionFailsAtOnceAndTheInstalledOneIsUsedUntilPutBack) {
+    {
+        std::unique_ptr<WebSocket> none = WebSockets::Make();
+        Recorder recorder(*none);
+        EXPECT_FALSE(none->Connect("http://not-a-socket"));
+        ASSERT_TRUE(none->Connect("ws://chat.example/ws"));
+        EXPECT_FALSE(none->Send("x"));
+        none->DispatchMessageQueue();
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"error", "close 1006 "}));
+        EXPECT_EQ(recorder.errors, (std::vector<std::string>{"No WebSocket transport"}));
+        EXPECT_EQ(none->State(), WebSocketState::Closed);
+    }
+    int made = 0;
+    {
+        WebSockets::ScopedFactory scoped([&made] {
+            ++made;
+            return std::make_unique<ScriptedWebSocket>();
+        });
+        EXPECT_NE(dynamic_cast<ScriptedWebSocket*>(WebSockets::Make().get()), nullptr);
+    }
+    EXPECT_EQ(dynamic_cast<ScriptedWebSocket*>(WebSockets::Make().get()), nullptr);
+    EXPECT_EQ(made, 1);
+}
