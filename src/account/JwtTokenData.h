@@ -3,7 +3,7 @@
 // The first JwtTokenData becomes Instance and its scene object is kept across scene
 // loads; a later one removes itself (only the component), so the first holder and
 // its token stay. Requests read the token when they are built:
-// JwtTokenData::Instance->jwtTokenResponse.data.access_token.
+// JwtTokenData::Instance()->jwtTokenResponse.data.access_token.
 #pragma once
 
 #include "account/JWTTokensResponse.h"
@@ -16,10 +16,8 @@ class GetJwtToken;
 
 namespace Zelvo::Assets::Project::Scripts::Auth_Scene {
 
-class JwtTokenData : public Expo::Platform::Component {
+class JwtTokenData : public Expo::Platform::Component, public Expo::Platform::Holder<JwtTokenData> {
 public:
-    static inline Expo::Platform::Ref<JwtTokenData> Instance;
-
     Expo::Platform::Ref<Zelvo::Project::Scripts::Auth_Scene::Jwt::GetJwtToken> _getJwtToken;
     JWTTokensResponse jwtTokenResponse;
 

@@ -26,7 +26,7 @@ using ExhibitorChat = Zelvo::Project::WebSocket::Scripts::Connection::ChatManage
 
 void SignInManager::FindCollaborators() {
     if (!m_references) {
-        m_references = ReferenceManagerAuthScene::Instance;
+        m_references = ReferenceManagerAuthScene::Instance();
     }
     if (!m_uiManager && m_references) {
         m_uiManager = m_references->uiManager;
@@ -41,7 +41,7 @@ void SignInManager::FindCollaborators() {
 }
 
 void SignInManager::Awake() {
-    m_references = ReferenceManagerAuthScene::Instance;
+    m_references = ReferenceManagerAuthScene::Instance();
     FindCollaborators();
     if (ReferenceManagerAuthScene* hub = m_references.get(); hub != nullptr && hub->signInButton) {
         hub->signInButton->interactable = true;
@@ -78,7 +78,7 @@ void SignInManager::UserInfoFound() {
         m_uiManager->HideSignInPanel();
     }
     m_refreshesInChain = 0;
-    const UserInfo* user = UserInfo::Instance.get();
+    const UserInfo* user = UserInfo::Instance();
     if (ExhibitorChat* chat = ExhibitorChat::Instance(); chat != nullptr && user != nullptr) {
         chat->InitChat(user->loginInfo.authToken);
     } else {
@@ -165,7 +165,7 @@ void SignInManager::LoginWithOtp() {
 
 void SignInManager::LoginSuccessful() {
     ShowLoading(false);
-    UserInfo* user = UserInfo::Instance.get();
+    UserInfo* user = UserInfo::Instance();
     const ReferenceManagerAuthScene* hub = m_references.get();
     if (user == nullptr || hub == nullptr) {
         OnFail();
@@ -188,7 +188,7 @@ void SignInManager::ShowAuthPanel() {
 
 void SignInManager::OnFail() {
     ShowLoading(false);
-    const UserInfo* user = UserInfo::Instance.get();
+    const UserInfo* user = UserInfo::Instance();
     ShowFailurePopup(user ? &user->loginResponse.message : nullptr);
 }
 

@@ -39,7 +39,7 @@ OtpEntry CheckOtpEntry(std::string_view otp) {
 namespace {
 
 ReferenceManagerAuthScene* Hub() {
-    return ReferenceManagerAuthScene::Instance.get();
+    return ReferenceManagerAuthScene::Instance();
 }
 
 void Popup(const std::string& title, const std::string& message) {
@@ -193,7 +193,7 @@ void SignUpManager::SuccessfulSignUp() {
         hub->uiManager->HideRegistrationPanel();
         hub->uiManager->ShowSignInPanel();
     }
-    if (UserInfo* user = UserInfo::Instance.get()) {
+    if (UserInfo* user = UserInfo::Instance()) {
         StartSession(*user,
                      hub ? ReferenceManagerAuthScene::TextOf(hub->phoneNumberIfForReg) : std::string());
     }

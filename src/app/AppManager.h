@@ -15,10 +15,8 @@
 
 namespace Zelvo::Project::Scripts::Core {
 
-class AppManager : public Expo::Platform::Component {
+class AppManager : public Expo::Platform::Component, public Expo::Platform::Holder<AppManager> {
 public:
-    static inline Expo::Platform::Ref<AppManager> Instance;
-
     static constexpr std::uint8_t MAX_PLAYER_IN_NETWORK_ROOM = 12;
 
     std::string gameVersion;  // from the deployment settings

@@ -35,7 +35,7 @@ void AppVersionGetter::OnDisable() {
 }
 
 void AppVersionGetter::GetJWTToken() {
-    JwtTokenData* holder = JwtTokenData::Instance.get();
+    JwtTokenData* holder = JwtTokenData::Instance();
     auto* request = holder != nullptr ? holder->_getJwtToken.get() : nullptr;
     if (request == nullptr) {
         Log::Error("AppVersionGetter: no service token holder");
@@ -61,7 +61,7 @@ Task AppVersionGetter::GetVersionInfoCo() {
         .request = BackendRequest::Get(AllUrls::VersionUrl).ServiceToken().XRequestedWith(),
         .store =
             [this](AppVersionResponse response) {
-                if (auto* appManager = Core::AppManager::Instance.get()) {
+                if (auto* appManager = Core::AppManager::Instance()) {
                     appManager->androidLink = response.data.android_url;
                 }
                 if (VersionDataHolder* holder = m_versionDataHolder.get()) {

@@ -21,10 +21,9 @@ class StoreAvatarInfoLocal;
 class CameraViewManager;
 class UiManagerCharacterCustomizer;
 
-class ReferenceManagerCustomization : public Expo::Platform::Component {
+class ReferenceManagerCustomization : public Expo::Platform::Component,
+                                      public Expo::Platform::Holder<ReferenceManagerCustomization> {
 public:
-    static inline Expo::Platform::Ref<ReferenceManagerCustomization> Instance;
-
     Expo::Platform::Ref<CustomizerOptionsManager> customizationUiController;
     Expo::Platform::Ref<UiManagerCustomizationScene> uiManagerCustomizationScene;
     Expo::Platform::Ref<CharacterSetupManager> characterSetupManager;

@@ -28,12 +28,10 @@ struct HttpResponse;
 
 namespace Zelvo::Project::WebSocket::Scripts::Connection {
 
-class ChatManager final : public Expo::Platform::Component {
+class ChatManager final : public Expo::Platform::Component, public Expo::Platform::Holder<ChatManager> {
 public:
     using Participants = std::optional<std::vector<Participant>>;
     using Message = NewMessagePayload::Payload;
-
-    static ChatManager* Instance() { return instance.get(); }  // The one live service, or null.
 
     // The users list (or none) has arrived, and on GetCachedOtherUsers().
     static inline Expo::Platform::Event<const Participants&> onChatUsersReceived;
@@ -71,7 +69,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     Expo::Platform::Task GetSelfProfileCo(std::string token, std::uint64_t signIn);
@@ -85,8 +82,6 @@ private:
     static bool NetworkFailed(const Expo::Platform::HttpResponse& response,
                               const std::string& withToken);  // No answer at all (logged).
     void OnChatNewMessageReceived(const NewMessagePayload& newMessagePayload);
-
-    static inline Expo::Platform::Ref<ChatManager> instance;
 
     // Counts sign-ins and sign-outs, so that an answer to a request of an earlier sign-in
     // never lands in the current one.

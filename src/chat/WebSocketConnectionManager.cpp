@@ -20,12 +20,9 @@ void WebSocketConnectionManager::ApplySettings(const Expo::Platform::Config& con
 }
 
 void WebSocketConnectionManager::Awake() {
-    if (Instance() != nullptr && Instance() != this) {
-        Expo::Platform::Destroy(gameObject());
+    if (!Claim(*this, Expo::Platform::HolderLifetime::Process, Expo::Platform::OnDuplicate::DestroyObject)) {
         return;
     }
-    instance = this;
-    Expo::Platform::DontDestroyOnLoad(gameObject());
     if (Expo::Platform::Engine* engine = Expo::Platform::Engine::Current()) {
         m_ioSource = engine->AddIoSource([this] { DispatchMessageQueue(); }, [this] { return Busy(); });
     }
@@ -33,9 +30,6 @@ void WebSocketConnectionManager::Awake() {
 
 void WebSocketConnectionManager::OnDestroy() {
     m_ioSource.Reset();
-    if (instance == this) {
-        instance.Reset();
-    }
     // Destroying a connection ends it (the transport closes it in an orderly way).
     websocket.reset();
     m_retired.clear();

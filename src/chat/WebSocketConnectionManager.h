@@ -21,11 +21,9 @@ struct Config;
 
 namespace Zelvo::Project::WebSocket::Scripts::Connection {
 
-class WebSocketConnectionManager final : public Expo::Platform::Component {
+class WebSocketConnectionManager final : public Expo::Platform::Component,
+                                         public Expo::Platform::Holder<WebSocketConnectionManager> {
 public:
-    // The one live manager, or null.
-    static WebSocketConnectionManager* Instance() { return instance.get(); }
-
     static inline Expo::Platform::Event<const WelcomePayload&> onChatWelcome;
     static inline Expo::Platform::Event<const NewMessagePayload&> onChatNewMessageReceived;
     static inline Expo::Platform::Event<const InitChatPayload&> onChatInitialized;
@@ -58,8 +56,6 @@ private:
     void OnError(const std::string& text);
     void OnClose(int code);
     void OnMessage(const std::string& text);
-
-    static inline Expo::Platform::Ref<WebSocketConnectionManager> instance;
 
     Expo::Platform::Subscription m_ioSource;
     std::vector<Expo::Platform::WebSocket::ListenerId> m_listeners;     // on `websocket`

@@ -24,7 +24,7 @@ void EventsManager::Start() {
     _loadLiveWebinarsInfo = FindObjectOfType<LoadLiveWebinarsInfo>(true);
     _loadConcertInfo = FindObjectOfType<LoadConcertInfo>(true);
 
-    JwtTokenData* holder = JwtTokenData::Instance.get();
+    JwtTokenData* holder = JwtTokenData::Instance();
     if (holder == nullptr || !holder->_getJwtToken) {
         OnFail();
         return;
@@ -117,7 +117,7 @@ void EventsManager::GotConcertData() {
 }
 
 void EventsManager::OnFail() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         hub->ShowNoData();
     }
 }

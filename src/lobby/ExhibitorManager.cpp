@@ -15,7 +15,7 @@ using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
 void ExhibitorManager::Start() {
     _getExhibitorData = GetComponent<GetExhibitorData>();
     _searchInstantiation = GetComponent<SearchInstantiation>();
-    _exhibitorInfoHolder = ExhibitorInfoHolder::Instance;
+    _exhibitorInfoHolder = ExhibitorInfoHolder::Instance();
     JwtTokenData::ReuseOrFetch(WhileAlive(*this, [this] { GotJwtToken(); }),
                                WhileAlive(*this, [this] { FailedRequest(); }));
 }
@@ -29,7 +29,7 @@ void ExhibitorManager::GotJwtToken() {
 
 void ExhibitorManager::GotExhibitorData() {
     ExhibitorInfoHolder* holder =
-        _exhibitorInfoHolder ? _exhibitorInfoHolder.get() : ExhibitorInfoHolder::Instance.get();
+        _exhibitorInfoHolder ? _exhibitorInfoHolder.get() : ExhibitorInfoHolder::Instance();
     SearchInstantiation* search = _searchInstantiation.get();
     if (holder == nullptr || search == nullptr) {
         return;
@@ -39,7 +39,7 @@ void ExhibitorManager::GotExhibitorData() {
 }
 
 void ExhibitorManager::FailedRequest() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         hub->ShowNoData();
     }
 }

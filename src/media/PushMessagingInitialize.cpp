@@ -61,7 +61,7 @@ void PushMessagingInitialize::CloudMessagingInit(const std::shared_ptr<PushMessa
 }
 
 void PushMessagingInitialize::OnTokenReceived(PushMessaging*, const PushTokenReceivedEventArgs& token) {
-    if (AppManager* app = AppManager::Instance.get()) {
+    if (AppManager* app = AppManager::Instance()) {
         app->fcmToken = token.Token;
     }
     Log::Info("Received a push registration token");
@@ -71,7 +71,7 @@ void PushMessagingInitialize::OnMessageReceived(PushMessaging*, const PushMessag
     const std::string body = e.Message.Notification ? e.Message.Notification->Body : std::string();
     Log::Info("Received a new message from: " + e.Message.From);
     Log::Info("Message : " + body);
-    AppManager* app = AppManager::Instance.get();
+    AppManager* app = AppManager::Instance();
     if (app == nullptr) {
         return;
     }

@@ -360,10 +360,10 @@ public:
         ASSERT_TRUE(Expo::Platform::Files::WriteAllBytes("LoginInfo.dat", *sealed).Ok());
     }
     Zelvo::Project::Scripts::Auth_Scene::UserInfo& User() {
-        return *Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance;
+        return *Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance();
     }
     Zelvo::Project::Scripts::Core::AppManager& App() {
-        return *Zelvo::Project::Scripts::Core::AppManager::Instance;
+        return *Zelvo::Project::Scripts::Core::AppManager::Instance();
     }
 
     TempFolder m_temp;

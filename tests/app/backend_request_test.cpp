@@ -70,7 +70,7 @@ protected:
     BackendRequestTest() {
         CreateHolders();
         probe = &GameObject::Create("Probe").AddComponent<ProbeRequest>();
-        user = UserInfo::Instance.get();
+        user = UserInfo::Instance();
     }
 
     // Sends one held call answered by `reply`; returns "success", "fail" or "none".
@@ -101,8 +101,8 @@ struct BuildCase {
 class BackendRequestBuildTest : public BackendRequestTest, public testing::WithParamInterface<BuildCase> {};
 
 TEST_P(BackendRequestBuildTest, SendsMethodUrlHeadersAndBodyAsListed) {
-    JwtTokenData::Instance->jwtTokenResponse.data.access_token = "svc-token";
-    UserInfo::Instance->loginInfo.authToken = "user-token";
+    JwtTokenData::Instance()->jwtTokenResponse.data.access_token = "svc-token";
+    UserInfo::Instance()->loginInfo.authToken = "user-token";
     const BuildCase& c = GetParam();
     const HttpRequest r = c.make().Build();
     EXPECT_EQ(r.method, c.method);
@@ -190,14 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BackendRequestTest, TokenIsReadWhenTheRequestGoesOutAndAMissingOneStillSends) {
     const BackendRequest request = BackendRequest::Get(AllUrls::CountryCodesUrl).ServiceToken();
     EXPECT_EQ(request.Build().Header("Authorization"), "Bearer ");  // nothing fetched yet
-    JwtTokenData::Instance->jwtTokenResponse.data.access_token = "later";
+    JwtTokenData::Instance()->jwtTokenResponse.data.access_token = "later";
     EXPECT_EQ(request.Build().Header("Authorization"), "Bearer later");
 
     http->ReplyNext(HttpResponse::FromStatus(200, R"({"statusCode":800200})"));
-    UserInfo::Instance->loginInfo.authToken = "at-send";
+    UserInfo::Instance()->loginInfo.authToken = "at-send";
     bool done = false;
     probe->HeldCall([&] { done = true; }, [&] { done = true; });
-    UserInfo::Instance->loginInfo.authToken = "after-send";
+    UserInfo::Instance()->loginInfo.authToken = "after-send";
     RunUntil([&] { return done; });
     EXPECT_EQ(http->Last()->request.Header("Authorization"), "Bearer at-send");
 }
@@ -306,9 +306,9 @@ TEST_F(BackendRequestTest, WithoutStatusTestAnyParsedBodySucceedsButInvalidJsonS
 }
 
 TEST_F(BackendRequestTest, BookkeepingWithoutAUserInfoHolderOnlyWarns) {
-    Destroy(&UserInfo::Instance->gameObject());
+    Destroy(&UserInfo::Instance()->gameObject());
     Frames(1);
-    ASSERT_FALSE(UserInfo::Instance);
+    ASSERT_FALSE(UserInfo::Instance());
     probe->bookkeeping = FailureBookkeeping::ErrorMessageFromBody;
     EXPECT_EQ(CallOnce(HttpResponse::FromStatus(401, "")), "fail");
 }
