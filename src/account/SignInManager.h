@@ -38,7 +38,8 @@ class SignInManager : public Expo::Platform::Component {
 public:
     static constexpr std::int32_t kMaxRefreshesPerChain = 3;
 
-    Expo::Platform::Event<> OnLoginSuccess;  // after a validated OTP, once loginInfo holds the new token
+    Expo::Platform::OwnedEvent<SignInManager>
+        OnLoginSuccess;  // after a validated OTP, once loginInfo holds the new token
 
     void OnClickSignIn();  // Starts a chain with the profile request.
     void FoundJwtToken();  // Requests a one-time password for the typed phone or e-mail.

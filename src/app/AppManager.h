@@ -28,7 +28,10 @@ public:
     std::string fcmToken;  // push registration token (secret: never log it)
     std::string userImage;
     std::vector<std::string> notificationList;
-    Expo::Platform::Event<> notificationReceived;
+    Expo::Platform::OwnedEvent<AppManager> notificationReceived;
+
+    // Keeps a received push message's text and raises notificationReceived (when anyone listens).
+    void AddNotification(std::string text);
 
 protected:
     void Awake() override;

@@ -20,7 +20,7 @@ void Choose(Core::CameraTransition* transition, const Ref<GameObject>& view, boo
         app->isMaleAvatar = male;
     }
     if (hub != nullptr) {
-        hub->avatarInfoUpdated.Raise();
+        hub->AvatarInfoUpdated();
     }
     if (app != nullptr) {
         app->gender = male ? "male" : "female";

@@ -81,7 +81,7 @@ void CharacterSetupManager::SetupCharacter() {
     if (hub == nullptr) {
         return;
     }
-    hub->avatarInfoUpdated.Raise();
+    hub->AvatarInfoUpdated();
     if (hub->selectionPanel) {
         hub->selectionPanel->SetActive(false);
     }

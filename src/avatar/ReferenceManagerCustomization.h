@@ -40,7 +40,9 @@ public:
     Expo::Platform::Ref<Expo::Platform::GameObject> selectionPanel;
     Expo::Platform::Ref<Expo::Platform::GameObject> maleViewPos;
     Expo::Platform::Ref<Expo::Platform::GameObject> femaleViewPos;
-    Expo::Platform::Event<> avatarInfoUpdated;  // the gender or the dressed records changed
+    // The gender or the dressed records changed; raised through AvatarInfoUpdated().
+    Expo::Platform::OwnedEvent<ReferenceManagerCustomization> avatarInfoUpdated;
+    void AvatarInfoUpdated() { avatarInfoUpdated.Raise(); }  // Tells the listeners of avatarInfoUpdated.
 
     // The profile-photo controls.
     Expo::Platform::Ref<Expo::Platform::UI::RawImage> previewRawImage;

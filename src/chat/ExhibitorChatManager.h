@@ -34,15 +34,15 @@ public:
     using Message = NewMessagePayload::Payload;
 
     // The users list (or none) has arrived, and on GetCachedOtherUsers().
-    static inline Expo::Platform::Event<const Participants&> onChatUsersReceived;
+    static inline Expo::Platform::OwnedEvent<ChatManager, const Participants&> onChatUsersReceived;
     // A new message of the current chat arrived over the socket.
-    static inline Expo::Platform::Event<const Message&> onChatMessageReceived;
+    static inline Expo::Platform::OwnedEvent<ChatManager, const Message&> onChatMessageReceived;
     // A chat's history arrived and is not empty.
-    static inline Expo::Platform::Event<const std::vector<Message>&> onChatMessagesReceived;
+    static inline Expo::Platform::OwnedEvent<ChatManager, const std::vector<Message>&> onChatMessagesReceived;
     // The backend opened a chat with an exhibitor; its window id.
-    static inline Expo::Platform::Event<const std::string&> onStartNewChat;
+    static inline Expo::Platform::OwnedEvent<ChatManager, const std::string&> onStartNewChat;
     // The current chat was stopped.
-    static inline Expo::Platform::Event<> onStopCurrentChat;
+    static inline Expo::Platform::OwnedEvent<ChatManager> onStopCurrentChat;
 
     std::optional<Participant> selfProfile;
     Participants otherProfiles;  // none until the first answer

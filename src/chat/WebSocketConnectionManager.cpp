@@ -41,9 +41,7 @@ void WebSocketConnectionManager::OnApplicationQuit() {
 
 void WebSocketConnectionManager::InitSocket(const std::string& token) {
     if (websocket) {
-        for (const auto id : m_listeners) {
-            websocket->RemoveListener(id);
-        }
+        m_listeners.clear();
         websocket->Close();
         m_retired.push_back(std::move(websocket));
     }
@@ -51,12 +49,12 @@ void WebSocketConnectionManager::InitSocket(const std::string& token) {
     m_token = token;
 
     websocket = Expo::Platform::WebSockets::Make();  // the client host installs the transport
-    m_listeners = {
-        websocket->AddOpenListener([this] { OnOpen(); }),
-        websocket->AddErrorListener([this](const std::string& text) { OnError(text); }),
-        websocket->AddCloseListener([this](int code, const std::string&) { OnClose(code); }),
-        websocket->AddMessageListener([this](const std::string& text) { OnMessage(text); }),
-    };
+    m_listeners.push_back(websocket->AddOpenListener([this] { OnOpen(); }));
+    m_listeners.push_back(websocket->AddErrorListener([this](const std::string& text) { OnError(text); }));
+    m_listeners.push_back(
+        websocket->AddCloseListener([this](int code, const std::string&) { OnClose(code); }));
+    m_listeners.push_back(
+        websocket->AddMessageListener([this](const std::string& text) { OnMessage(text); }));
     const std::string url = BASE_SOCKET_URL + Expo::Chat::EncodeQueryValue(token);
     if (!websocket->Connect(url)) {
         Log::Error("Chat socket: cannot connect to \"" + Expo::Chat::Redact(BASE_SOCKET_URL, token) +

@@ -75,8 +75,5 @@ void PushMessagingInitialize::OnMessageReceived(PushMessaging*, const PushMessag
     if (app == nullptr) {
         return;
     }
-    app->notificationList.push_back(body);
-    if (app->notificationReceived.ListenerCount() > 0) {
-        app->notificationReceived.Raise();
-    }
+    app->AddNotification(body);
 }

@@ -98,7 +98,7 @@ TEST_F(CustomizationFixture, ListsWithNothingToChooseHaveNoSection) {
          {Case{1, false, false}, Case{0, false, false}, Case{1, true, true}, Case{2, false, true}}) {
         male.shoes.items.resize(c.variants);
         male.shoes.nullable = c.nullable;
-        ReferenceManagerCustomization::Instance()->avatarInfoUpdated.Raise();
+        ReferenceManagerCustomization::Instance()->AvatarInfoUpdated();
         EXPECT_EQ(SectionShown("Shoe"), c.shown) << c.variants << (c.nullable ? " nullable" : " fixed");
     }
 }

@@ -138,8 +138,7 @@ TEST_F(MenuButtons, RemindersAreListedInArrivalOrderAndANewOneRebuildsTheList) {
               (std::vector<std::string>{"Reminder: Keynote in 15 minutes", "Reminder: Chips in 15 minutes"}));
     EXPECT_FALSE(Shown("ReminderTicker") || (UI::FindUIObject("ReminderTicker") != nullptr));
 
-    AppManager::Instance()->notificationList.push_back("Cloud in 15 minutes");
-    AppManager::Instance()->notificationReceived.Raise();
+    AppManager::Instance()->AddNotification("Cloud in 15 minutes");
     Frames(3);
     EXPECT_EQ(texts(),
               (std::vector<std::string>{"Reminder: Keynote in 15 minutes", "Reminder: Chips in 15 minutes",
