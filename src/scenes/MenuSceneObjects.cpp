@@ -66,12 +66,8 @@ UI::UIView& Panel(GameObject& parent, const std::string& name) {
     UI::UIView& view = UI::AddView(parent, name, /*startHidden=*/true);
     view.showDuration = 0.1f;
     view.hideDuration = 0.1f;
-    Ref<UI::UIView> ref(view);
-    UI::AddButton(view.gameObject(), name + "CloseButton", "Close").onClick.AddListener([ref] {
-        if (ref) {
-            ref->Hide();
-        }
-    });
+    UI::AddButton(view.gameObject(), name + "CloseButton", "Close")
+        .onClick.AddListener(WhileAlive(view, [&view] { view.Hide(); }));
     return view;
 }
 
@@ -81,12 +77,9 @@ UI::UIView& Message(GameObject& parent, const std::string& name, const std::stri
     view.showDuration = 0.1f;
     view.hideDuration = 0.1f;
     UI::AddText(view.gameObject(), name + "Text", text);
-    Ref<UI::UIView> ref(view);
-    UI::AddButton(view.gameObject(), name + "OkButton", "OK").onClick.AddListener([ref] {
-        if (ref) {
-            ref->Hide();
-        }
-    });
+    UI::AddButton(view.gameObject(), name + "OkButton", "OK").onClick.AddListener(WhileAlive(view, [&view] {
+        view.Hide();
+    }));
     return view;
 }
 
@@ -103,296 +96,326 @@ void OnClick(UI::Button& button, F fn) {
     button.onClick.AddListener(std::move(fn));
 }
 
-// Calls fn on the component while it exists (controls outlive nothing, but stay safe).
-template <class T, class F>
-std::function<void()> On(T& target, F fn) {
-    return [ref = Ref<T>(&target), fn] {
-        if (T* t = ref.get()) {
-            fn(*t);
-        }
+// Opens the panel when the button is tapped.
+void OpensPanel(UI::Button& button, UI::UIView& panel) {
+    OnClick(button, WhileAlive(panel, [&panel] { panel.Show(); }));
+}
+
+// The lobby's main menu: its buttons open the panels built after it.
+struct MainMenu {
+    GameObject* object = nullptr;
+    UI::Button* specialEvents = nullptr;
+    UI::Button* webinars = nullptr;
+    UI::Button* concerts = nullptr;
+    UI::Button* directory = nullptr;
+    UI::Button* zones = nullptr;
+    UI::Button* reminders = nullptr;
+};
+
+// What the sections share while the scene is built.
+struct MenuBuild {
+    Events::ReferenceManagerMenu& hub;
+    GameObject& ui;  // the canvas
+    MenuSceneObjects& out;
+    MainMenu menu;
+    Events::EventsManager* events = nullptr;
+    SignUpForSeminarManager* reminders = nullptr;
+};
+
+void AddHubPictures(Events::ReferenceManagerMenu& hub) {
+    hub.recordedImage = Picture("Recorded", Color{0.2f, 0.4f, 1.f, 1.f});
+    hub.liveImage = Picture("Live", Color{1.f, 0.1f, 0.1f, 1.f});
+    hub.upcomingImage = Picture("Upcoming", Color{0.6f, 0.6f, 0.6f, 1.f});
+    hub.mibSprite = Picture("MadeInBangladesh", Color{0.f, 0.5f, 0.f, 1.f});
+    hub.eGovernanceSprite = Picture("EGovernance", Color{0.f, 0.3f, 0.6f, 1.f});
+    hub.softwareSprite = Picture("MobileSoftwareInnovation", Color{0.5f, 0.f, 0.5f, 1.f});
+    hub.specialSprite = Picture("Special", Color{0.9f, 0.7f, 0.f, 1.f});
+    hub.bpoSprite = Picture("BPO", Color{0.f, 0.6f, 0.6f, 1.f});
+    hub.startUpSprite = Picture("StartUp", Color{1.f, 0.4f, 0.f, 1.f});
+    hub.eCommerceSprite = Picture("ECommerce", Color{0.8f, 0.f, 0.3f, 1.f});
+}
+
+void BuildMainMenu(MenuBuild& b) {
+    GameObject& menu = UI::CreateUIObject("MainMenu", &b.ui);
+    b.menu.object = &menu;
+    UI::Button& exterior = UI::AddButton(menu, "ExteriorButton", "Exterior");
+    UI::Button& tovan = UI::AddButton(menu, "TovanZoneButton", "Memorial Zone");
+    UI::Button& tour = UI::AddButton(menu, "StartTourButton", "Start Tour");
+    b.menu.specialEvents = &UI::AddButton(menu, "SpecialEventsButton", "Special Events");
+    b.menu.webinars = &UI::AddButton(menu, "WebinarsButton", "Webinars");
+    b.menu.concerts = &UI::AddButton(menu, "ConcertsButton", "Concerts");
+    b.menu.directory = &UI::AddButton(menu, "DirectoryButton", "Exhibitors");
+    b.menu.zones = &UI::AddButton(menu, "ZonesButton", "Zones");
+    b.menu.reminders = &UI::AddButton(menu, "RemindersButton", "Reminders");
+    UI::Button& shareApp = UI::AddButton(menu, "ShareAppButton", "Share App");
+    UI::Button& sharePhoto = UI::AddButton(menu, "SharePhotoButton", "Share Photo");
+    UI::Button& logout = UI::AddButton(menu, "LogoutButton", "Logout");
+    GameObject& music = List(menu, "MusicSwitch", false);
+    UI::ToggleGroup& musicGroup = music.AddComponent<UI::ToggleGroup>();
+    UI::Toggle& musicOn = UI::AddToggle(music, "MusicOnToggle", "Music On", true, &musicGroup);
+    UI::Toggle& musicOff = UI::AddToggle(music, "MusicOffToggle", "Music Off", false, &musicGroup);
+    b.hub.musicOnToggle = &musicOn;
+    b.out.musicOnToggle = &musicOn;
+    b.hub.musicOffToggle = &musicOff;
+    b.out.exteriorButton = &exterior;
+    b.out.tovanZoneButton = &tovan;
+    b.out.startTourButton = &tour;
+    b.out.logoutButton = &logout;
+
+    auto& share = GameObject::Create("ShareSystemController").AddComponent<Menu::ShareSystemController>();
+    share.shareText = "Visit the virtual technology exhibition with me!";
+    share.textureName = "exhibition.png";
+    share.shareableTexture2D = std::make_shared<Texture2D>(64, 64);
+    share.shareableTexture2D->Fill(Color{0.1f, 0.3f, 0.7f, 1.f});
+    OnClick(shareApp, WhileAlive(share, [&share] { share.OnShareLinkButtonClicked(); }));
+    OnClick(sharePhoto, WhileAlive(share, [&share] { share.OnSharePhotoButtonClicked(); }));
+}
+
+void BuildCountdowns(MenuBuild& b) {
+    GameObject& countdowns = GameObject::Create("Countdowns");
+    countdowns.AddComponent<Events::EventTimeRemainingInfo>();
+    countdowns.AddComponent<Events::GetRemainingTime>();
+    auto& countdownUi = countdowns.AddComponent<Events::EventRemainingTimeUi>();
+    countdownUi.webinarsTime = &UI::AddText(*b.menu.object, "WebinarCountdown", "");
+    countdownUi.concertTime = &UI::AddText(*b.menu.object, "ConcertCountdown", "");
+    countdowns.AddComponent<Events::EventTimeRemainingManager>().eventRemainingTimeUi = &countdownUi;
+}
+
+void BuildScheduleRequests(MenuBuild& b) {
+    GameObject& eventsObject = GameObject::Create("EventsManager");
+    eventsObject.AddComponent<Events::GetEventsResponse>();
+    b.events = &eventsObject.AddComponent<Events::EventsManager>();
+    b.reminders = &GameObject::Create("SeminarReminders").AddComponent<SignUpForSeminarManager>();
+}
+
+void BuildSpecialEvents(MenuBuild& b) {
+    UI::UIView& specialPanel = Panel(b.ui, "SpecialEventsPanel");
+    b.hub.specialEventsClearItems = &specialPanel.gameObject().AddComponent<Events::ClearItems>();
+    GameObject& specialList = List(specialPanel.gameObject(), "SpecialEventList", true);
+    auto& specialBuilder = specialPanel.gameObject().AddComponent<Events::LoadSpecialEventInfo>();
+    specialBuilder.specialEventTemplate = MenuTemplates::SpecialEventTemplate();
+    specialBuilder.specialEventParent = &specialList;
+    specialBuilder.toggleGroup = specialList.GetComponent<UI::ToggleGroup>();
+    UI::Button& attendSpecial =
+        UI::AddButton(specialPanel.gameObject(), "AttendSpecialEventButton", "Attend");
+    b.hub.specialSeminarButton = &attendSpecial;
+    b.out.attendSpecialEventButton = &attendSpecial;
+    OnClick(*b.menu.specialEvents,
+            [panel = Ref<UI::UIView>(specialPanel), events = Ref<Events::EventsManager>(b.events)] {
+                if (panel) {
+                    panel->Show();
+                }
+                if (events) {
+                    events->GetSpecialEventData();
+                }
+            });
+}
+
+// Webinars by day and hall, live webinars and reminders: one panel, one clear-items.
+void BuildSeminars(MenuBuild& b) {
+    UI::UIView& seminarPanel = Panel(b.ui, "SeminarPanel");
+    GameObject& panel = seminarPanel.gameObject();
+    b.hub.SeminarEventsClearItems = &panel.AddComponent<Events::ClearItems>();
+    GameObject& dayList = List(panel, "WebinarDayList", true);
+    auto& webinarBuilder = panel.AddComponent<Events::LoadWebinarInfo>();
+    webinarBuilder.dayTemplate = MenuTemplates::DayTemplate();
+    webinarBuilder.hallTemplate = MenuTemplates::HallTemplate();
+    webinarBuilder.dayParent = &dayList;
+    webinarBuilder.toggleGroup = dayList.GetComponent<UI::ToggleGroup>();
+    GameObject& seminarList = List(panel, "SeminarList", false);
+    b.hub.webinarTemplate = MenuTemplates::SeminarTemplate();
+    b.hub.webinarParent = &seminarList;
+    UI::Button& remindMe = UI::AddButton(panel, "RemindMeButton", "Remind Me");
+    b.hub.remindMeSeminarButton = &remindMe;
+    SignUpForSeminarManager& reminders = *b.reminders;
+    OnClick(remindMe, WhileAlive(reminders, [&reminders] { reminders.SignUpButtonClicked(); }));
+
+    GameObject& liveList = List(panel, "LiveWebinarList", true);
+    auto& liveBuilder = panel.AddComponent<Events::LoadLiveWebinarsInfo>();
+    liveBuilder.liveEventTemplate = MenuTemplates::LiveEventTemplate();
+    liveBuilder.liveEventTemplateParent = &liveList;
+    b.hub.liveWebinarsTileText = &UI::AddText(panel, "LiveWebinarTitle", "");
+    b.hub.liveWebinarsDetailsText = &UI::AddText(panel, "LiveWebinarDetails", "");
+    b.hub.speakerThumbParent = &List(panel, "SpeakerList", true);
+    b.hub.speakerThumb = MenuTemplates::SpeakerTemplate();
+    b.hub.speakerBioText = &UI::AddText(panel, "SpeakerBio", "");
+    UI::Button& joinWebinar = UI::AddButton(panel, "JoinWebinarButton", "Join");
+    b.hub.attendButton = &joinWebinar;
+    b.out.joinWebinarButton = &joinWebinar;
+    OnClick(*b.menu.webinars,
+            [panel = Ref<UI::UIView>(seminarPanel), events = Ref<Events::EventsManager>(b.events),
+             reminders = Ref<SignUpForSeminarManager>(b.reminders), days = Ref<GameObject>(dayList)] {
+                if (panel) {
+                    panel->Show();
+                }
+                if (events) {
+                    // The days were built when the lobby opened; closing the panel empties them.
+                    if (days && days->childCount() == 0 && !events->WebinarsPending()) {
+                        events->GetWebinarEventData();
+                    }
+                    events->GetLiveWebinarEventData();
+                }
+                if (reminders) {
+                    reminders->GetSeminarWishList();
+                }
+            });
+}
+
+void BuildConcerts(MenuBuild& b) {
+    UI::UIView& concertPanel = Panel(b.ui, "ConcertPanel");
+    b.hub.ConcertEventsClearItems = &concertPanel.gameObject().AddComponent<Events::ClearItems>();
+    GameObject& concertDays = List(concertPanel.gameObject(), "ConcertDayList", true);
+    auto& concertBuilder = concertPanel.gameObject().AddComponent<Events::LoadConcertInfo>();
+    concertBuilder.concertDayTemplate = MenuTemplates::ConcertDayTemplate();
+    concertBuilder.concertDayParent = &concertDays;
+    concertBuilder.toggleGroup = concertDays.GetComponent<UI::ToggleGroup>();
+    GameObject& concertList = List(concertPanel.gameObject(), "ConcertList", true);
+    b.hub.concertEventItem = MenuTemplates::ConcertEventTemplate();
+    b.hub.convertEventParent = &concertList;
+    b.hub.convertEventParentToggleGroup = concertList.GetComponent<UI::ToggleGroup>();
+    UI::Button& listen = UI::AddButton(concertPanel.gameObject(), "ListenConcertButton", "Listen");
+    b.hub.listenButton = &listen;
+    b.out.listenConcertButton = &listen;
+    OnClick(*b.menu.concerts,
+            [panel = Ref<UI::UIView>(concertPanel), events = Ref<Events::EventsManager>(b.events)] {
+                if (panel) {
+                    panel->Show();
+                }
+                if (events) {
+                    events->GetConcertEventData();
+                }
+            });
+}
+
+void BuildDirectory(MenuBuild& b) {
+    UI::UIView& directoryPanel = Panel(b.ui, "DirectoryPanel");
+    b.hub.ExhibitorentsEventClearItems = &directoryPanel.gameObject().AddComponent<Events::ClearItems>();
+    GameObject& directory = UI::CreateUIObject("Directory", &directoryPanel.gameObject());
+    auto& search = directory.AddComponent<Menu::SearchInstantiation>();
+    search.newSearchField = &UI::AddInputField(directoryPanel.gameObject(), "SearchField");
+    search.objTemplate = MenuTemplates::DirectoryEntryTemplate();
+    search.resultItemParent = &List(directoryPanel.gameObject(), "ExhibitorList", false);
+    directory.AddComponent<Events::GetExhibitorData>();
+    auto& exhibitors = directory.AddComponent<Events::ExhibitorManager>();
+    b.out.search = &search;
+    // The first opening starts the manager, which fetches; closing the panel empties the
+    // list, so each later opening of a closed panel fetches again.
+    OnClick(*b.menu.directory,
+            [panel = Ref<UI::UIView>(directoryPanel), exhibitors = Ref<Events::ExhibitorManager>(exhibitors),
+             opened = std::make_shared<bool>(false)] {
+                if (!panel) {
+                    return;
+                }
+                const bool wasClosed = !panel->gameObject().activeSelf();
+                panel->Show();
+                if (*opened && wasClosed && exhibitors) {
+                    exhibitors->GotJwtToken();
+                }
+                *opened = true;
+            });
+}
+
+void BuildZones(MenuBuild& b) {
+    UI::UIView& zonePanel = Panel(b.ui, "ZonePanel");
+    auto& zones = zonePanel.gameObject().AddComponent<Menu::ZoneButtonToggleManager>();
+    GameObject& zoneToggles = List(zonePanel.gameObject(), "ZoneToggles", true);
+    UI::ToggleGroup* zoneGroup = zoneToggles.GetComponent<UI::ToggleGroup>();
+    using ZoneOp = void (Menu::ZoneButtonToggleManager::*)(bool);
+    const std::vector<std::pair<std::string, ZoneOp>> zoneControls = {
+        {"MadeInBangladeshToggle", &Menu::ZoneButtonToggleManager::OnClickMadeInBangladesh},
+        {"EGovernanceToggle", &Menu::ZoneButtonToggleManager::OnClickEGovernance},
+        {"SoftwareToggle", &Menu::ZoneButtonToggleManager::OnClickSoftware},
+        {"SpecialZoneToggle", &Menu::ZoneButtonToggleManager::OnClickMadeSpecialZone},
+        {"BPOToggle", &Menu::ZoneButtonToggleManager::OnClickBPO},
+        {"StartUpToggle", &Menu::ZoneButtonToggleManager::OnClickStartUp},
+        {"ECommerceToggle", &Menu::ZoneButtonToggleManager::OnClickECommerce},
     };
+    for (const auto& [name, op] : zoneControls) {
+        UI::Toggle& t = UI::AddToggle(zoneToggles, name, name.substr(0, name.size() - 6), false, zoneGroup);
+        t.onValueChanged.AddListener(WhileAlive(zones, [&zones, op = op](bool on) { (zones.*op)(on); }));
+    }
+    b.hub.zoneImage = &UI::AddImage(zonePanel.gameObject(), "ZoneImage");
+    b.out.enterZoneButton = &UI::AddButton(zonePanel.gameObject(), "EnterZoneButton", "Enter");
+    OpensPanel(*b.menu.zones, zonePanel);
+}
+
+void BuildPushReminders(MenuBuild& b) {
+    UI::UIView& reminderPanel = Panel(b.ui, "ReminderPanel");
+    b.hub.notiTemplate = MenuTemplates::ReminderTemplate();
+    b.hub.notiTemplateParent = &List(reminderPanel.gameObject(), "ReminderList", false);
+    GameObject& ticker = UI::CreateUIObject("ReminderTicker", b.menu.object);
+    UI::AddText(ticker, "ReminderTickerText", "New reminder");
+    ticker.SetActive(false);
+    b.hub.notiTicker = &ticker;
+    OpensPanel(*b.menu.reminders, reminderPanel);
+}
+
+void BuildExhibitorConfirmation(MenuBuild& b) {
+    UI::UIView& confirmation = UI::AddView(b.ui, "ExhibitorConfirmation", /*startHidden=*/true);
+    UI::Text& confirmationText = UI::AddText(confirmation.gameObject(), "ExhibitorConfirmationText", "");
+    confirmation.stateChanged.AddListener([text = Ref<UI::Text>(confirmationText)](UI::UIViewState state) {
+        Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance();
+        if (state == UI::UIViewState::Showing && text && holder != nullptr) {
+            text->SetText("Do you want to visit <color=#FFFFFF>" + holder->selectedStallName +
+                          "'s </color>Stall?");
+        }
+    });
+    b.out.visitExhibitorButton = &UI::AddButton(confirmation.gameObject(), "VisitExhibitorButton", "Visit");
+    OnClick(UI::AddButton(confirmation.gameObject(), "CancelVisitButton", "Cancel"),
+            WhileAlive(confirmation, [&confirmation] { confirmation.Hide(); }));
+    b.hub.exhibitorSelectionConfirmation = &confirmation;
+}
+
+// The message views and the busy indicator.
+void BuildMessages(MenuBuild& b) {
+    b.hub.noDataMessagePanel = &Message(b.ui, "NoDataMessage", "No data found. Please try again later.");
+    b.hub.joinEventMessagePanel =
+        &Message(b.ui, "JoinEventMessage", "Please select an event with a video to join.");
+    b.hub.reminderPopup = &Message(b.ui, "ReminderPopup", "Your reminders are set.");
+    BuildExhibitorConfirmation(b);
+    UI::UIView& loading = UI::AddView(b.ui, "LoadingCircle", /*startHidden=*/true);
+    loading.showDuration = 0.f;
+    loading.hideDuration = 0.f;
+    GameObject& spinner = UI::CreateUIObject("Spinner", &loading.gameObject());
+    spinner.AddComponent<UI::Image>();
+    spinner.AddComponent<Menu::MenuEffect>().duration = 1.f;
+    b.hub.loadingCircle = &loading;
 }
 
 }  // namespace
 
 MenuSceneObjects BuildMenuSceneObjects() {
     MenuSceneObjects out;
-    {
-        // The hub first: everything awoken after it finds it in OnEnable.
-        GameObject& hubObject = GameObject::Create("ReferenceManagerMenu");
-        auto& hub = hubObject.AddComponent<Events::ReferenceManagerMenu>();
-        GameObject::Create("EventsInfoHolder").AddComponent<Events::EventsInfoHolder>();
-        GameObject::Create("ExhibitorInfoHolder").AddComponent<Events::ExhibitorInfoHolder>();
+    // The hub first: everything awoken after it finds it in OnEnable.
+    GameObject& hubObject = GameObject::Create("ReferenceManagerMenu");
+    auto& hub = hubObject.AddComponent<Events::ReferenceManagerMenu>();
+    GameObject::Create("EventsInfoHolder").AddComponent<Events::EventsInfoHolder>();
+    GameObject::Create("ExhibitorInfoHolder").AddComponent<Events::ExhibitorInfoHolder>();
 
-        SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
-        SceneKit::Connectivity connectivity =
-            SceneKit::AddConnectivity(flow, /*checkContinuously=*/true, /*withPopup=*/true);
-        hub.internetChecker = connectivity.checker;
-        hub.loadImage = &hubObject.AddComponent<Zelvo::Project::Scripts::Core::LoadImage>();
-        hub.recordedImage = Picture("Recorded", Color{0.2f, 0.4f, 1.f, 1.f});
-        hub.liveImage = Picture("Live", Color{1.f, 0.1f, 0.1f, 1.f});
-        hub.upcomingImage = Picture("Upcoming", Color{0.6f, 0.6f, 0.6f, 1.f});
-        hub.mibSprite = Picture("MadeInBangladesh", Color{0.f, 0.5f, 0.f, 1.f});
-        hub.eGovernanceSprite = Picture("EGovernance", Color{0.f, 0.3f, 0.6f, 1.f});
-        hub.softwareSprite = Picture("MobileSoftwareInnovation", Color{0.5f, 0.f, 0.5f, 1.f});
-        hub.specialSprite = Picture("Special", Color{0.9f, 0.7f, 0.f, 1.f});
-        hub.bpoSprite = Picture("BPO", Color{0.f, 0.6f, 0.6f, 1.f});
-        hub.startUpSprite = Picture("StartUp", Color{1.f, 0.4f, 0.f, 1.f});
-        hub.eCommerceSprite = Picture("ECommerce", Color{0.8f, 0.f, 0.3f, 1.f});
+    SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
+    SceneKit::Connectivity connectivity =
+        SceneKit::AddConnectivity(flow, /*checkContinuously=*/true, /*withPopup=*/true);
+    hub.internetChecker = connectivity.checker;
+    hub.loadImage = &hubObject.AddComponent<Zelvo::Project::Scripts::Core::LoadImage>();
+    AddHubPictures(hub);
 
-        UI::Canvas& canvas = UI::CreateCanvas("MenuCanvas");
-        GameObject& ui = canvas.gameObject();
+    UI::Canvas& canvas = UI::CreateCanvas("MenuCanvas");
+    MenuBuild build{hub, canvas.gameObject(), out};
+    BuildMainMenu(build);
+    BuildCountdowns(build);
+    BuildScheduleRequests(build);
+    BuildSpecialEvents(build);
+    BuildSeminars(build);
+    BuildConcerts(build);
+    BuildDirectory(build);
+    BuildZones(build);
+    BuildPushReminders(build);
+    BuildMessages(build);
 
-        // ---- main menu
-        GameObject& menu = UI::CreateUIObject("MainMenu", &ui);
-        UI::Button& exterior = UI::AddButton(menu, "ExteriorButton", "Exterior");
-        UI::Button& tovan = UI::AddButton(menu, "TovanZoneButton", "Memorial Zone");
-        UI::Button& tour = UI::AddButton(menu, "StartTourButton", "Start Tour");
-        UI::Button& specialButton = UI::AddButton(menu, "SpecialEventsButton", "Special Events");
-        UI::Button& webinarsButton = UI::AddButton(menu, "WebinarsButton", "Webinars");
-        UI::Button& concertsButton = UI::AddButton(menu, "ConcertsButton", "Concerts");
-        UI::Button& directoryButton = UI::AddButton(menu, "DirectoryButton", "Exhibitors");
-        UI::Button& zonesButton = UI::AddButton(menu, "ZonesButton", "Zones");
-        UI::Button& remindersButton = UI::AddButton(menu, "RemindersButton", "Reminders");
-        UI::Button& shareApp = UI::AddButton(menu, "ShareAppButton", "Share App");
-        UI::Button& sharePhoto = UI::AddButton(menu, "SharePhotoButton", "Share Photo");
-        UI::Button& logout = UI::AddButton(menu, "LogoutButton", "Logout");
-        GameObject& music = List(menu, "MusicSwitch", false);
-        UI::ToggleGroup& musicGroup = music.AddComponent<UI::ToggleGroup>();
-        UI::Toggle& musicOn = UI::AddToggle(music, "MusicOnToggle", "Music On", true, &musicGroup);
-        UI::Toggle& musicOff = UI::AddToggle(music, "MusicOffToggle", "Music Off", false, &musicGroup);
-        hub.musicOnToggle = &musicOn;
-        out.musicOnToggle = &musicOn;
-        hub.musicOffToggle = &musicOff;
-        out.exteriorButton = &exterior;
-        out.tovanZoneButton = &tovan;
-        out.startTourButton = &tour;
-        out.logoutButton = &logout;
-
-        auto& share = GameObject::Create("ShareSystemController").AddComponent<Menu::ShareSystemController>();
-        share.shareText = "Visit the virtual technology exhibition with me!";
-        share.textureName = "exhibition.png";
-        share.shareableTexture2D = std::make_shared<Texture2D>(64, 64);
-        share.shareableTexture2D->Fill(Color{0.1f, 0.3f, 0.7f, 1.f});
-        OnClick(shareApp, On(share, [](Menu::ShareSystemController& s) { s.OnShareLinkButtonClicked(); }));
-        OnClick(sharePhoto, On(share, [](Menu::ShareSystemController& s) { s.OnSharePhotoButtonClicked(); }));
-
-        // ---- countdowns
-        GameObject& countdowns = GameObject::Create("Countdowns");
-        countdowns.AddComponent<Events::EventTimeRemainingInfo>();
-        countdowns.AddComponent<Events::GetRemainingTime>();
-        auto& countdownUi = countdowns.AddComponent<Events::EventRemainingTimeUi>();
-        countdownUi.webinarsTime = &UI::AddText(menu, "WebinarCountdown", "");
-        countdownUi.concertTime = &UI::AddText(menu, "ConcertCountdown", "");
-        countdowns.AddComponent<Events::EventTimeRemainingManager>().eventRemainingTimeUi = &countdownUi;
-
-        // ---- schedule requests
-        GameObject& eventsObject = GameObject::Create("EventsManager");
-        eventsObject.AddComponent<Events::GetEventsResponse>();
-        auto& events = eventsObject.AddComponent<Events::EventsManager>();
-        auto& reminders = GameObject::Create("SeminarReminders").AddComponent<SignUpForSeminarManager>();
-
-        // ---- special events
-        UI::UIView& specialPanel = Panel(ui, "SpecialEventsPanel");
-        hub.specialEventsClearItems = &specialPanel.gameObject().AddComponent<Events::ClearItems>();
-        GameObject& specialList = List(specialPanel.gameObject(), "SpecialEventList", true);
-        auto& specialBuilder = specialPanel.gameObject().AddComponent<Events::LoadSpecialEventInfo>();
-        specialBuilder.specialEventTemplate = MenuTemplates::SpecialEventTemplate();
-        specialBuilder.specialEventParent = &specialList;
-        specialBuilder.toggleGroup = specialList.GetComponent<UI::ToggleGroup>();
-        UI::Button& attendSpecial =
-            UI::AddButton(specialPanel.gameObject(), "AttendSpecialEventButton", "Attend");
-        hub.specialSeminarButton = &attendSpecial;
-        out.attendSpecialEventButton = &attendSpecial;
-        OnClick(specialButton,
-                [panel = Ref<UI::UIView>(specialPanel), events = Ref<Events::EventsManager>(events)] {
-                    if (panel) {
-                        panel->Show();
-                    }
-                    if (events) {
-                        events->GetSpecialEventData();
-                    }
-                });
-
-        // ---- webinars by day and hall, live webinars, reminders (one panel, one clear-items)
-        UI::UIView& seminarPanel = Panel(ui, "SeminarPanel");
-        hub.SeminarEventsClearItems = &seminarPanel.gameObject().AddComponent<Events::ClearItems>();
-        GameObject& dayList = List(seminarPanel.gameObject(), "WebinarDayList", true);
-        auto& webinarBuilder = seminarPanel.gameObject().AddComponent<Events::LoadWebinarInfo>();
-        webinarBuilder.dayTemplate = MenuTemplates::DayTemplate();
-        webinarBuilder.hallTemplate = MenuTemplates::HallTemplate();
-        webinarBuilder.dayParent = &dayList;
-        webinarBuilder.toggleGroup = dayList.GetComponent<UI::ToggleGroup>();
-        GameObject& seminarList = List(seminarPanel.gameObject(), "SeminarList", false);
-        hub.webinarTemplate = MenuTemplates::SeminarTemplate();
-        hub.webinarParent = &seminarList;
-        UI::Button& remindMe = UI::AddButton(seminarPanel.gameObject(), "RemindMeButton", "Remind Me");
-        hub.remindMeSeminarButton = &remindMe;
-        OnClick(remindMe, On(reminders, [](SignUpForSeminarManager& r) { r.SignUpButtonClicked(); }));
-
-        GameObject& liveList = List(seminarPanel.gameObject(), "LiveWebinarList", true);
-        auto& liveBuilder = seminarPanel.gameObject().AddComponent<Events::LoadLiveWebinarsInfo>();
-        liveBuilder.liveEventTemplate = MenuTemplates::LiveEventTemplate();
-        liveBuilder.liveEventTemplateParent = &liveList;
-        hub.liveWebinarsTileText = &UI::AddText(seminarPanel.gameObject(), "LiveWebinarTitle", "");
-        hub.liveWebinarsDetailsText = &UI::AddText(seminarPanel.gameObject(), "LiveWebinarDetails", "");
-        hub.speakerThumbParent = &List(seminarPanel.gameObject(), "SpeakerList", true);
-        hub.speakerThumb = MenuTemplates::SpeakerTemplate();
-        hub.speakerBioText = &UI::AddText(seminarPanel.gameObject(), "SpeakerBio", "");
-        UI::Button& joinWebinar = UI::AddButton(seminarPanel.gameObject(), "JoinWebinarButton", "Join");
-        hub.attendButton = &joinWebinar;
-        out.joinWebinarButton = &joinWebinar;
-        OnClick(webinarsButton,
-                [panel = Ref<UI::UIView>(seminarPanel), events = Ref<Events::EventsManager>(events),
-                 reminders = Ref<SignUpForSeminarManager>(reminders), days = Ref<GameObject>(dayList)] {
-                    if (panel) {
-                        panel->Show();
-                    }
-                    if (events) {
-                        // The days were built when the lobby opened; closing the panel empties them.
-                        if (days && days->childCount() == 0 && !events->WebinarsPending()) {
-                            events->GetWebinarEventData();
-                        }
-                        events->GetLiveWebinarEventData();
-                    }
-                    if (reminders) {
-                        reminders->GetSeminarWishList();
-                    }
-                });
-
-        // ---- concerts
-        UI::UIView& concertPanel = Panel(ui, "ConcertPanel");
-        hub.ConcertEventsClearItems = &concertPanel.gameObject().AddComponent<Events::ClearItems>();
-        GameObject& concertDays = List(concertPanel.gameObject(), "ConcertDayList", true);
-        auto& concertBuilder = concertPanel.gameObject().AddComponent<Events::LoadConcertInfo>();
-        concertBuilder.concertDayTemplate = MenuTemplates::ConcertDayTemplate();
-        concertBuilder.concertDayParent = &concertDays;
-        concertBuilder.toggleGroup = concertDays.GetComponent<UI::ToggleGroup>();
-        GameObject& concertList = List(concertPanel.gameObject(), "ConcertList", true);
-        hub.concertEventItem = MenuTemplates::ConcertEventTemplate();
-        hub.convertEventParent = &concertList;
-        hub.convertEventParentToggleGroup = concertList.GetComponent<UI::ToggleGroup>();
-        UI::Button& listen = UI::AddButton(concertPanel.gameObject(), "ListenConcertButton", "Listen");
-        hub.listenButton = &listen;
-        out.listenConcertButton = &listen;
-        OnClick(concertsButton,
-                [panel = Ref<UI::UIView>(concertPanel), events = Ref<Events::EventsManager>(events)] {
-                    if (panel) {
-                        panel->Show();
-                    }
-                    if (events) {
-                        events->GetConcertEventData();
-                    }
-                });
-
-        // ---- exhibitor directory
-        UI::UIView& directoryPanel = Panel(ui, "DirectoryPanel");
-        hub.ExhibitorentsEventClearItems = &directoryPanel.gameObject().AddComponent<Events::ClearItems>();
-        GameObject& directory = UI::CreateUIObject("Directory", &directoryPanel.gameObject());
-        auto& search = directory.AddComponent<Menu::SearchInstantiation>();
-        search.newSearchField = &UI::AddInputField(directoryPanel.gameObject(), "SearchField");
-        search.objTemplate = MenuTemplates::DirectoryEntryTemplate();
-        search.resultItemParent = &List(directoryPanel.gameObject(), "ExhibitorList", false);
-        directory.AddComponent<Events::GetExhibitorData>();
-        auto& exhibitors = directory.AddComponent<Events::ExhibitorManager>();
-        // The first opening starts the manager, which fetches; closing the panel empties the
-        // list, so each later opening of a closed panel fetches again.
-        OnClick(directoryButton, [panel = Ref<UI::UIView>(directoryPanel),
-                                  exhibitors = Ref<Events::ExhibitorManager>(exhibitors),
-                                  opened = std::make_shared<bool>(false)] {
-            if (!panel) {
-                return;
-            }
-            const bool wasClosed = !panel->gameObject().activeSelf();
-            panel->Show();
-            if (*opened && wasClosed && exhibitors) {
-                exhibitors->GotJwtToken();
-            }
-            *opened = true;
-        });
-
-        // ---- zones
-        UI::UIView& zonePanel = Panel(ui, "ZonePanel");
-        auto& zones = zonePanel.gameObject().AddComponent<Menu::ZoneButtonToggleManager>();
-        GameObject& zoneToggles = List(zonePanel.gameObject(), "ZoneToggles", true);
-        UI::ToggleGroup* zoneGroup = zoneToggles.GetComponent<UI::ToggleGroup>();
-        using ZoneOp = void (Menu::ZoneButtonToggleManager::*)(bool);
-        const std::vector<std::pair<std::string, ZoneOp>> zoneControls = {
-            {"MadeInBangladeshToggle", &Menu::ZoneButtonToggleManager::OnClickMadeInBangladesh},
-            {"EGovernanceToggle", &Menu::ZoneButtonToggleManager::OnClickEGovernance},
-            {"SoftwareToggle", &Menu::ZoneButtonToggleManager::OnClickSoftware},
-            {"SpecialZoneToggle", &Menu::ZoneButtonToggleManager::OnClickMadeSpecialZone},
-            {"BPOToggle", &Menu::ZoneButtonToggleManager::OnClickBPO},
-            {"StartUpToggle", &Menu::ZoneButtonToggleManager::OnClickStartUp},
-            {"ECommerceToggle", &Menu::ZoneButtonToggleManager::OnClickECommerce},
-        };
-        for (const auto& [name, op] : zoneControls) {
-            UI::Toggle& t =
-                UI::AddToggle(zoneToggles, name, name.substr(0, name.size() - 6), false, zoneGroup);
-            t.onValueChanged.AddListener([ref = Ref<Menu::ZoneButtonToggleManager>(zones), op = op](bool on) {
-                if (ref) {
-                    (ref.get()->*op)(on);
-                }
-            });
-        }
-        hub.zoneImage = &UI::AddImage(zonePanel.gameObject(), "ZoneImage");
-        out.enterZoneButton = &UI::AddButton(zonePanel.gameObject(), "EnterZoneButton", "Enter");
-        OnClick(zonesButton, [panel = Ref<UI::UIView>(zonePanel)] {
-            if (panel) {
-                panel->Show();
-            }
-        });
-
-        // ---- push reminders
-        UI::UIView& reminderPanel = Panel(ui, "ReminderPanel");
-        hub.notiTemplate = MenuTemplates::ReminderTemplate();
-        hub.notiTemplateParent = &List(reminderPanel.gameObject(), "ReminderList", false);
-        GameObject& ticker = UI::CreateUIObject("ReminderTicker", &menu);
-        UI::AddText(ticker, "ReminderTickerText", "New reminder");
-        ticker.SetActive(false);
-        hub.notiTicker = &ticker;
-        OnClick(remindersButton, [panel = Ref<UI::UIView>(reminderPanel)] {
-            if (panel) {
-                panel->Show();
-            }
-        });
-
-        // ---- messages and the busy indicator
-        hub.noDataMessagePanel = &Message(ui, "NoDataMessage", "No data found. Please try again later.");
-        hub.joinEventMessagePanel =
-            &Message(ui, "JoinEventMessage", "Please select an event with a video to join.");
-        hub.reminderPopup = &Message(ui, "ReminderPopup", "Your reminders are set.");
-        UI::UIView& confirmation = UI::AddView(ui, "ExhibitorConfirmation", /*startHidden=*/true);
-        UI::Text& confirmationText = UI::AddText(confirmation.gameObject(), "ExhibitorConfirmationText", "");
-        confirmation.stateChanged.AddListener(
-            [text = Ref<UI::Text>(confirmationText)](UI::UIViewState state) {
-                Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance();
-                if (state == UI::UIViewState::Showing && text && holder != nullptr) {
-                    text->SetText("Do you want to visit <color=#FFFFFF>" + holder->selectedStallName +
-                                  "'s </color>Stall?");
-                }
-            });
-        out.visitExhibitorButton = &UI::AddButton(confirmation.gameObject(), "VisitExhibitorButton", "Visit");
-        OnClick(UI::AddButton(confirmation.gameObject(), "CancelVisitButton", "Cancel"),
-                [view = Ref<UI::UIView>(confirmation)] {
-                    if (view) {
-                        view->Hide();
-                    }
-                });
-        hub.exhibitorSelectionConfirmation = &confirmation;
-        UI::UIView& loading = UI::AddView(ui, "LoadingCircle", /*startHidden=*/true);
-        loading.showDuration = 0.f;
-        loading.hideDuration = 0.f;
-        GameObject& spinner = UI::CreateUIObject("Spinner", &loading.gameObject());
-        spinner.AddComponent<UI::Image>();
-        spinner.AddComponent<Menu::MenuEffect>().duration = 1.f;
-        hub.loadingCircle = &loading;
-        out.hub = &hub;
-        out.switchScene = flow.switchScene;
-        out.eventsManager = &events;
-        out.reminders = &reminders;
-        out.search = &search;
-    }
+    out.hub = &hub;
+    out.switchScene = flow.switchScene;
+    out.eventsManager = build.events;
+    out.reminders = build.reminders;
     return out;
 }
 

@@ -226,6 +226,18 @@ void ForEachAwoken(Engine::Impl& m, bool activeOnly, const char* what, F&& fn) {
     }
 }
 
+// Calls one per-frame callback (FixedUpdate, Update, LateUpdate) on every live, started
+// component, in registration order (a snapshot: components added meanwhile wait a frame).
+void ForEachStarted(Engine::Impl& m, const char* what, void (*callback)(Component&)) {
+    const std::size_t count = m.registry.size();
+    for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
+        Component* c = m.registry[i];
+        if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
+            detail::Guarded(what, *c, [c, callback] { callback(*c); });
+        }
+    }
+}
+
 }  // namespace
 
 void Engine::SetApplicationFocus(bool hasFocus) {
@@ -363,13 +375,7 @@ void Engine::RunFrame(double deltaSeconds) {
             m.fixedTime += step;
             simulated += step;
             m.inFixedStep = true;
-            const std::size_t count = m.registry.size();
-            for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
-                Component* c = m.registry[i];
-                if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
-                    detail::Guarded("FixedUpdate", *c, [c] { CA::FixedUpdate(*c); });
-                }
-            }
+            ForEachStarted(m, "FixedUpdate", &CA::FixedUpdate);
             detail::Guarded("fixed-step system", "engine", [&] { m.fixedSystems.Raise(step); });
             m.inFixedStep = false;
         }
@@ -381,15 +387,7 @@ void Engine::RunFrame(double deltaSeconds) {
 
     // 5. Update.
     m.phase = Impl::Phase::Update;
-    {
-        const std::size_t count = m.registry.size();
-        for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
-            Component* c = m.registry[i];
-            if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
-                detail::Guarded("Update", *c, [c] { CA::Update(*c); });
-            }
-        }
-    }
+    ForEachStarted(m, "Update", &CA::Update);
 
     // 6. Tasks.
     m.phase = Impl::Phase::Tasks;
@@ -397,15 +395,7 @@ void Engine::RunFrame(double deltaSeconds) {
 
     // 7. End of frame.
     m.phase = Impl::Phase::EndOfFrame;
-    {
-        const std::size_t count = m.registry.size();
-        for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
-            Component* c = m.registry[i];
-            if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
-                detail::Guarded("LateUpdate", *c, [c] { CA::LateUpdate(*c); });
-            }
-        }
-    }
+    ForEachStarted(m, "LateUpdate", &CA::LateUpdate);
     m.AdvanceSceneOps();
     m.RunEndOfFrameWaiters();
     detail::Guarded("end-of-frame hook", "engine", [&] { m.endOfFrameHooks.Raise(); });
