@@ -313,11 +313,6 @@ WebSocketFactory g_factory;
 
 }  // namespace
 
-void SetFactory(WebSocketFactory factory) {
-    const std::lock_guard lock(g_factoryMutex);
-    g_factory = std::move(factory);
-}
-
 std::unique_ptr<WebSocket> Make() {
     WebSocketFactory factory;
     {

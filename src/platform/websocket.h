@@ -96,7 +96,6 @@ using WebSocketFactory = std::function<std::unique_ptr<WebSocket>()>;  // Makes 
 // The process's WebSocket clients, installed by the client host like the HTTP transport,
 // so that components never pick an implementation themselves.
 namespace WebSockets {
-void SetFactory(WebSocketFactory factory);  // Replaces the current factory (empty: none).
 // A new, idle client. Without a factory, a client whose connections end at once with the
 // error "No WebSocket transport" and close 1006.
 std::unique_ptr<WebSocket> Make();
