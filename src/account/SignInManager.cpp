@@ -54,19 +54,68 @@ void SignInManager::ShowLoading(bool show) {
 }
 
 void SignInManager::OnClickSignIn() {
-    m_refreshesInChain = 0;
-    CheckUserInfo();
+    // A new tap starts the chain over (the requests keep one pair of callbacks: the latest).
+    if (m_chain) {
+        StopCoroutine(m_chain);
+    }
+    m_chain = StartCoroutine(SignInChain());
 }
 
-void SignInManager::CheckUserInfo() {
-    FindCollaborators();
-    if (GetUserInfo* profile = _getUserInfo.get()) {
-        profile->GetUserInfoFromWeb(WhileAlive(*this, [this] { UserInfoFound(); }),
-                                    WhileAlive(*this, [this] { NotFoundUserInfo(); }));
-    } else {
-        Log::Error("The sign-in has no profile request");
+// The chain, top to bottom: the profile with the user's token; when it is refused, a
+// refreshed token and the profile again (at most kMaxRefreshesPerChain refreshes); when
+// the refresh fails, a new service token and a one-time password for the typed contact.
+Task SignInManager::SignInChain() {
+    m_refreshesInChain = 0;
+    while (true) {
+        FindCollaborators();
+        GetUserInfo* profile = _getUserInfo.get();
+        if (profile == nullptr) {
+            Log::Error("The sign-in has no profile request");
+            ShowLoading(true);
+            co_return;
+        }
+        Outcome fetchingProfile = Ask([profile](Callback ok, Callback fail) {
+            profile->GetUserInfoFromWeb(std::move(ok), std::move(fail));
+        });
+        ShowLoading(true);
+        if (co_await fetchingProfile) {
+            UserInfoFound();
+            co_return;
+        }
+        if (_alreadyTriedMeCount > 4) {
+            _alreadyTriedMeCount = 0;
+            OnFail();
+            co_return;
+        }
+        if (m_refreshesInChain >= kMaxRefreshesPerChain) {
+            // The backend renews the token but still refuses the profile: stop here.
+            Log::Warning("The profile keeps failing after refreshed tokens");
+            m_refreshesInChain = 0;
+            OnFail();
+            co_return;
+        }
+        ++_alreadyTriedMeCount;
+        RefreshLoginToken* refresh = _refreshLoginToken.get();
+        if (refresh == nullptr) {
+            break;
+        }
+        Outcome refreshing = Ask([refresh](Callback ok, Callback fail) {
+            refresh->GetNewAuthToken(std::move(ok), std::move(fail));
+        });
+        if (!co_await refreshing) {
+            break;
+        }
+        _alreadyTriedMeCount = 0;
+        ++m_refreshesInChain;
     }
-    ShowLoading(true);
+    Log::Info("Failed to get refreshed token");
+    Outcome serviceToken =
+        Ask([](Callback ok, Callback fail) { FetchServiceToken(std::move(ok), std::move(fail)); });
+    if (!co_await serviceToken) {
+        OnFail();
+        co_return;
+    }
+    co_await RequestOtp();
 }
 
 void SignInManager::UserInfoFound() {
@@ -91,47 +140,22 @@ void SignInManager::UserInfoFound() {
     }
 }
 
-void SignInManager::NotFoundUserInfo() {
-    if (_alreadyTriedMeCount > 4) {
-        _alreadyTriedMeCount = 0;
-        OnFail();
-        return;
-    }
-    if (m_refreshesInChain >= kMaxRefreshesPerChain) {
-        // The backend renews the token but still refuses the profile: stop here.
-        Log::Warning("The profile keeps failing after refreshed tokens");
-        m_refreshesInChain = 0;
-        OnFail();
-        return;
-    }
-    ++_alreadyTriedMeCount;
-    if (RefreshLoginToken* refresh = _refreshLoginToken.get()) {
-        refresh->GetNewAuthToken(WhileAlive(*this, [this] { GotNewAuthToken(); }),
-                                 WhileAlive(*this, [this] { FailedToGetRefreshToken(); }));
-    } else {
-        FailedToGetRefreshToken();
-    }
-}
-
-void SignInManager::GotNewAuthToken() {
-    _alreadyTriedMeCount = 0;
-    ++m_refreshesInChain;
-    CheckUserInfo();
-}
-
-void SignInManager::FailedToGetRefreshToken() {
-    Log::Info("Failed to get refreshed token");
-    // The token holder outlives this scene: its callbacks must not reach a destroyed manager.
-    FetchServiceToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
-                      WhileAlive(*this, [this] { OnFail(); }));
-}
-
 void SignInManager::FoundJwtToken() {
+    StartCoroutine(RequestOtp());
+}
+
+Task SignInManager::RequestOtp() {
     Log::Info("Jwt token found");
     FindCollaborators();
-    if (Login* login = _mLogin.get()) {
-        login->LoginOtpRequest(WhileAlive(*this, [this] { LoginOtpSuccess(); }),
-                               WhileAlive(*this, [this] { LoginOtpFailed(); }));
+    Login* login = _mLogin.get();
+    if (login == nullptr) {
+        LoginOtpFailed();
+        co_return;
+    }
+    Outcome requesting =
+        Ask([login](Callback ok, Callback fail) { login->LoginOtpRequest(std::move(ok), std::move(fail)); });
+    if (co_await requesting) {
+        LoginOtpSuccess();
     } else {
         LoginOtpFailed();
     }
@@ -153,11 +177,22 @@ void SignInManager::LoginOtpFailed() {
 }
 
 void SignInManager::LoginWithOtp() {
+    StartCoroutine(LoginWithOtpCo());
+}
+
+Task SignInManager::LoginWithOtpCo() {
     FindCollaborators();
     ShowLoading(true);
-    if (LoginOtpValidate* validate = _loginOtpValidate.get()) {
-        validate->GetLoginOtpValidate(WhileAlive(*this, [this] { LoginSuccessful(); }),
-                                      WhileAlive(*this, [this] { LoginOtpValidationFail(); }));
+    LoginOtpValidate* validate = _loginOtpValidate.get();
+    if (validate == nullptr) {
+        LoginOtpValidationFail();
+        co_return;
+    }
+    Outcome validating = Ask([validate](Callback ok, Callback fail) {
+        validate->GetLoginOtpValidate(std::move(ok), std::move(fail));
+    });
+    if (co_await validating) {
+        LoginSuccessful();
     } else {
         LoginOtpValidationFail();
     }

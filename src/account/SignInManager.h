@@ -55,11 +55,10 @@ protected:
     void Awake() override;
 
 private:
-    void CheckUserInfo();  // The profile request, within the current chain.
+    Expo::Platform::Task SignInChain();     // From the profile request to the one-time password.
+    Expo::Platform::Task RequestOtp();      // The one-time password request.
+    Expo::Platform::Task LoginWithOtpCo();  // The validation of the typed one-time password.
     void UserInfoFound();
-    void NotFoundUserInfo();
-    void GotNewAuthToken();
-    void FailedToGetRefreshToken();
     void LoginOtpSuccess();
     void LoginOtpFailed();
     void LoginSuccessful();
@@ -77,6 +76,7 @@ private:
     Expo::Platform::Ref<LoginOtpValidate> _loginOtpValidate;
     Expo::Platform::Ref<GetUserInfo> _getUserInfo;
     Expo::Platform::Ref<Login> _mLogin;
+    Expo::Platform::Coroutine m_chain;  // the running sign-in chain
     std::int32_t _alreadyTriedMeCount = 0;
     std::int32_t m_refreshesInChain = 0;
     Expo::Platform::Subscription m_signInClicked;

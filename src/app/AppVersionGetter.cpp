@@ -35,16 +35,25 @@ void AppVersionGetter::OnDisable() {
 }
 
 void AppVersionGetter::GetJWTToken() {
+    StartCoroutine(GetVersionCo());
+}
+
+Task AppVersionGetter::GetVersionCo() {
     JwtTokenData* holder = JwtTokenData::Instance();
-    auto* request = holder != nullptr ? holder->_getJwtToken.get() : nullptr;
+    Auth_Scene::Jwt::GetJwtToken* request = holder != nullptr ? holder->_getJwtToken.get() : nullptr;
     if (request == nullptr) {
         Log::Error("AppVersionGetter: no service token holder");
         Failed();
-        return;
+        co_return;
     }
-    // The token request outlives this scene: its callbacks must not reach a destroyed getter.
-    request->GetToken(WhileAlive(*this, [this] { GetVersionInfo(); }),
-                      WhileAlive(*this, [this] { Failed(); }));
+    Core::Outcome token = Core::Ask([request](Core::Callback ok, Core::Callback fail) {
+        request->GetToken(std::move(ok), std::move(fail));
+    });
+    if (!co_await token) {
+        Failed();
+        co_return;
+    }
+    co_await GetVersionInfoCo();
 }
 
 void AppVersionGetter::Failed() {

@@ -30,6 +30,7 @@ protected:
 
 private:
     void Failed();
+    Expo::Platform::Task GetVersionCo();  // token, then version: the whole fetch as one task
     Expo::Platform::Task GetVersionInfoCo();
 
     Expo::Platform::Ref<VersionDataHolder> m_versionDataHolder;

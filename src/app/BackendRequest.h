@@ -255,4 +255,21 @@ Expo::Platform::Task RunBackendCall(BackendCall<Record> call) {
 // text on success, the error text on failure).
 Expo::Platform::Task SendAndLog(BackendRequest request);
 
+// The awaitable form of a request component's operation, for flows written as one task.
+// `start` receives a success and a failure callback and starts the operation with them;
+// the task resumes with true after success, false after failure, and never when its owner
+// is gone first (the late answer is dropped). Keep it in a named local, as above:
+//     Outcome profile = Ask([request](Callback ok, Callback fail) {
+//         request->GetUserInfoFromWeb(std::move(ok), std::move(fail));
+//     });
+//     if (co_await profile) { ... }
+using Outcome = Expo::Platform::AwaitCallback<bool>;
+
+template <class Start>
+Outcome Ask(Start start) {
+    return Outcome([start = std::move(start)](std::function<void(bool)> done) mutable {
+        start(Callback([done] { done(true); }), Callback([done] { done(false); }));
+    });
+}
+
 }  // namespace Zelvo::Project::Scripts::Core

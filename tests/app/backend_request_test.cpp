@@ -381,3 +381,47 @@ TEST_F(BackendRequestTest, DestroyingTheComponentMidRequestRunsNoCallback) {
 }
 
 }  // namespace
+
+// A flow written as one task awaits a request component through Ask.
+class AskingFlow : public Component {
+public:
+    Ref<ProbeRequest> request;
+    std::vector<std::string> journal;
+
+    Task Run() {
+        ProbeRequest* probe = request.get();
+        Outcome first =
+            Ask([probe](Callback ok, Callback fail) { probe->PerCallCall(std::move(ok), std::move(fail)); });
+        journal.push_back(co_await first ? "first ok" : "first fail");
+        Outcome second =
+            Ask([probe](Callback ok, Callback fail) { probe->HeldCall(std::move(ok), std::move(fail)); });
+        journal.push_back(co_await second ? "second ok" : "second fail");
+    }
+};
+
+TEST_F(BackendRequestTest, AskResumesTheTaskWithEachOutcomeInTurn) {
+    http->ReplyNext(HttpResponse::FromStatus(200, R"({"statusCode":800200})"));
+    http->ReplyNext(HttpResponse::FromStatus(200, R"({"statusCode":800300})"));
+    auto& flow = GameObject::Create("Flow").AddComponent<AskingFlow>();
+    flow.request = probe;
+    Coroutine task = flow.StartCoroutine(flow.Run());
+    RunUntil([&] { return flow.journal.size() == 2; });
+    EXPECT_EQ(flow.journal, (std::vector<std::string>{"first ok", "second fail"}));
+    EXPECT_EQ(task.state(), TaskState::Succeeded);
+}
+
+TEST_F(BackendRequestTest, AnAnswerForAFlowThatIsGoneIsDropped) {
+    http->Hold(true);
+    http->ReplyNext(HttpResponse::FromStatus(200, R"({"statusCode":800200})"));
+    GameObject& object = GameObject::Create("Flow");
+    auto& flow = object.AddComponent<AskingFlow>();
+    flow.request = probe;
+    Coroutine task = flow.StartCoroutine(flow.Run());
+    ASSERT_EQ(http->Requests().size(), 1u);
+    Destroy(object);
+    Frames(1);
+    http->ReleaseAll();
+    Frames(3);  // the request component still answers; nothing of the flow runs
+    EXPECT_EQ(task.state(), TaskState::Stopped);
+    EXPECT_EQ(http->Requests().size(), 1u);  // the flow never went on to its second request
+}
