@@ -101,6 +101,19 @@ void OpensPanel(UI::Button& button, UI::UIView& panel) {
     OnClick(button, WhileAlive(panel, [&panel] { panel.Show(); }));
 }
 
+// Opens the panel and starts the list's request when the button is tapped.
+void OpensPanelAndFetches(UI::Button& button, UI::UIView& panel, Events::EventsManager* events,
+                          void (Events::EventsManager::*fetch)()) {
+    OnClick(button, [panel = Ref<UI::UIView>(panel), events = Ref<Events::EventsManager>(events), fetch] {
+        if (panel) {
+            panel->Show();
+        }
+        if (events) {
+            (events.get()->*fetch)();
+        }
+    });
+}
+
 // The lobby's main menu: its buttons open the panels built after it.
 struct MainMenu {
     GameObject* object = nullptr;
@@ -200,15 +213,8 @@ void BuildSpecialEvents(MenuBuild& b) {
         UI::AddButton(specialPanel.gameObject(), "AttendSpecialEventButton", "Attend");
     b.hub.specialSeminarButton = &attendSpecial;
     b.out.attendSpecialEventButton = &attendSpecial;
-    OnClick(*b.menu.specialEvents,
-            [panel = Ref<UI::UIView>(specialPanel), events = Ref<Events::EventsManager>(b.events)] {
-                if (panel) {
-                    panel->Show();
-                }
-                if (events) {
-                    events->GetSpecialEventData();
-                }
-            });
+    OpensPanelAndFetches(*b.menu.specialEvents, specialPanel, b.events,
+                         &Events::EventsManager::GetSpecialEventData);
 }
 
 // Webinars by day and hall, live webinars and reminders: one panel, one clear-items.
@@ -276,15 +282,8 @@ void BuildConcerts(MenuBuild& b) {
     UI::Button& listen = UI::AddButton(concertPanel.gameObject(), "ListenConcertButton", "Listen");
     b.hub.listenButton = &listen;
     b.out.listenConcertButton = &listen;
-    OnClick(*b.menu.concerts,
-            [panel = Ref<UI::UIView>(concertPanel), events = Ref<Events::EventsManager>(b.events)] {
-                if (panel) {
-                    panel->Show();
-                }
-                if (events) {
-                    events->GetConcertEventData();
-                }
-            });
+    OpensPanelAndFetches(*b.menu.concerts, concertPanel, b.events,
+                         &Events::EventsManager::GetConcertEventData);
 }
 
 void BuildDirectory(MenuBuild& b) {
