@@ -28,7 +28,6 @@
 #include "platform/files.h"
 #include "platform/headless/scripted_http.h"
 #include "platform/headless/scripted_websocket.h"
-#include "support/scripted_engine_fixture.h"
 #include "platform/http.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -39,6 +38,7 @@
 #include "scenes/AuthScene.h"
 #include "scenes/CharacterCustomizationScene.h"
 #include "scenes/ProcessHolders.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace AccountTest {
 
