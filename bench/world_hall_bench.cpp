@@ -104,7 +104,7 @@ struct World {
         SceneManager::LoadSceneAsync(Expo::Scenes::kMultiplayerBaseScene);
     }
 
-    MP::MultiplayerReferenceManager* Hub() { return MP::MultiplayerReferenceManager::Instance.get(); }
+    MP::MultiplayerReferenceManager* Hub() { return MP::MultiplayerReferenceManager::Instance(); }
     bool Entered() {
         auto* flow = FindObjectOfType<Zelvo::Project::Scripts::Core::UiManagerSceneLoad>();
         return Hub() != nullptr && Hub()->player && flow != nullptr && flow->loaderUi->isHidden();

@@ -348,53 +348,51 @@ std::string IsoTime(std::int64_t unixSeconds) {
     return buffer;
 }
 
-struct ContentStore::Impl {
+namespace {
+
+struct Catalogue {
     Json categories = Json::array();
-    Json exhibitors = Json::array();  // wire records with stall.stall_category
-    std::map<std::string, std::size_t, std::less<>> exhibitorBySlug;
-    Json events = Json::array();  // wire records
-    struct EventInfo {
-        std::int64_t id = 0;
-        std::string slug, type, content;
-        std::int64_t startsAt = 0, endsAt = 0;
-        std::int64_t dayId = 0, roomId = 0;
-    };
-    std::vector<EventInfo> eventInfo;  // parallel to events
-    Json days = Json::array();
-    Json rooms = Json::array();
-    Json branding;
-    Json countries = Json::array();
-    std::map<std::string, FlagDesign, std::less<>> flags;
-    std::vector<DemoVisitor> visitors;
+    std::map<std::int64_t, std::size_t> byId;  // index into categories
 };
 
-ContentStore::ContentStore(const std::string& dir, std::int64_t startDay, int utcOffsetMinutes)
-    : m_impl(std::make_unique<Impl>()) {
-    Impl& d = *m_impl;
-    const std::int64_t offset = static_cast<std::int64_t>(utcOffsetMinutes) * 60;
-
-    // Categories.
+Catalogue LoadCategories(const std::string& dir) {
     Json cats = ReadFile(dir, "categories.json");
     if (!cats.is_array() || cats.empty()) {
         throw ContentError("categories.json must be a non-empty array");
     }
-    std::map<std::int64_t, std::size_t> categoryById;
-    std::set<std::string> categorySlugs;
+    Catalogue out;
+    std::set<std::string> slugs;
     for (std::size_t i = 0; i < cats.size(); ++i) {
         Check(cats[i], kCategoryKeys, Where("categories.json", i));
         Json c = Pick(cats[i], kCategoryKeys);
-        if (!categoryById.emplace(c["id"].get<std::int64_t>(), i).second ||
-            !categorySlugs.insert(c["slug"].get<std::string>()).second) {
+        if (!out.byId.emplace(c["id"].get<std::int64_t>(), i).second ||
+            !slugs.insert(c["slug"].get<std::string>()).second) {
             throw ContentError(Where("categories.json", i) + ": duplicate id or slug");
         }
-        d.categories.push_back(std::move(c));
+        out.categories.push_back(std::move(c));
     }
+    return out;
+}
 
-    // Exhibitors and their stalls.
+// One of the allowed words, or a ContentError naming the field.
+void CheckOneOf(const Json& value, std::initializer_list<std::string_view> allowed, const std::string& what) {
+    const std::string text = value;
+    if (std::find(allowed.begin(), allowed.end(), text) == allowed.end()) {
+        throw ContentError(what);
+    }
+}
+
+struct Directory {
+    Json exhibitors = Json::array();  // wire records with stall.stall_category
+    std::map<std::string, std::size_t, std::less<>> bySlug;
+};
+
+Directory LoadExhibitors(const std::string& dir, const Catalogue& catalogue) {
     Json exs = ReadFile(dir, "exhibitors.json");
     if (!exs.is_array()) {
         throw ContentError("exhibitors.json must be an array");
     }
+    Directory out;
     std::set<std::int64_t> userIds, exhibitorIds;
     for (std::size_t i = 0; i < exs.size(); ++i) {
         std::string where = Where("exhibitors.json", i);
@@ -402,140 +400,170 @@ ContentStore::ContentStore(const std::string& dir, std::int64_t startDay, int ut
         Check(exs[i]["stall"], kStallKeys, where + ".stall");
         Json e = Pick(exs[i], kExhibitorKeys);
         Json stall = Pick(exs[i]["stall"], kStallKeys);
-        std::string size = stall["stall_size"];
-        if (size != "large" && size != "medium" && size != "small") {
-            throw ContentError(where + ".stall: stall_size must be large, medium or small");
-        }
-        std::string gender = stall["agent_gender"];
-        if (gender != "male" && gender != "female") {
-            throw ContentError(where + ".stall: agent_gender must be male or female");
-        }
-        std::string dress = stall["agent_dress"];
-        if (dress != "dress1" && dress != "dress2") {
-            throw ContentError(where + ".stall: agent_dress must be dress1 or dress2");
-        }
-        auto cat = categoryById.find(stall["stall_category_id"].get<std::int64_t>());
-        if (cat == categoryById.end()) {
+        CheckOneOf(stall["stall_size"], {"large", "medium", "small"},
+                   where + ".stall: stall_size must be large, medium or small");
+        CheckOneOf(stall["agent_gender"], {"male", "female"},
+                   where + ".stall: agent_gender must be male or female");
+        CheckOneOf(stall["agent_dress"], {"dress1", "dress2"},
+                   where + ".stall: agent_dress must be dress1 or dress2");
+        auto cat = catalogue.byId.find(stall["stall_category_id"].get<std::int64_t>());
+        if (cat == catalogue.byId.end()) {
             throw ContentError(where + ".stall: stall_category_id names no category");
         }
         if (stall["exhibitor_id"] != e["id"]) {
             throw ContentError(where + ".stall: exhibitor_id must equal the exhibitor's id");
         }
-        stall["stall_category"] = d.categories[cat->second];
+        stall["stall_category"] = catalogue.categories[cat->second];
         e["stall"] = std::move(stall);
         std::string slug = e["slug"];
         if (!userIds.insert(e["user_id"].get<std::int64_t>()).second ||
             !exhibitorIds.insert(e["id"].get<std::int64_t>()).second ||
-            !d.exhibitorBySlug.emplace(slug, d.exhibitors.size()).second) {
+            !out.bySlug.emplace(slug, out.exhibitors.size()).second) {
             throw ContentError(where + ": duplicate id, user_id or slug");
         }
         if (e["user_id"].get<std::int64_t>() <= 0) {
             throw ContentError(where + ": user_id must be positive");
         }
-        d.exhibitors.push_back(std::move(e));
+        out.exhibitors.push_back(std::move(e));
     }
+    return out;
+}
 
-    // Schedule.
-    Json sched = ReadFile(dir, "events.json");
-    if (!sched.is_object() || !sched.contains("days") || !sched.contains("rooms") ||
-        !sched.contains("events")) {
-        throw ContentError("events.json must hold days, rooms and events");
-    }
+struct EventInfo {
+    std::int64_t id = 0;
+    std::string slug, type, content;
+    std::int64_t startsAt = 0, endsAt = 0;
+    std::int64_t dayId = 0, roomId = 0;
+};
+
+struct Schedule {
+    Json days = Json::array();
+    Json rooms = Json::array();
+    Json events = Json::array();                                             // wire records
+    std::vector<EventInfo> eventInfo;                                        // parallel to events
     std::map<std::string, std::pair<std::int64_t, std::int64_t>> dayBySlug;  // slug -> (id, offset)
-    for (std::size_t i = 0; i < sched["days"].size(); ++i) {
+    std::map<std::string, std::int64_t> roomBySlug;
+};
+
+void LoadDays(const Json& days, std::int64_t firstMidnight, Schedule& out) {
+    for (std::size_t i = 0; i < days.size(); ++i) {
         std::string where = Where("events.json days", i);
-        const Json& day = sched["days"][i];
+        const Json& day = days[i];
         Check(day, kDayKeys, where, kDaySeedKeys);
         std::int64_t dayOffset = day.value("day_offset", static_cast<std::int64_t>(i));
         if (dayOffset < 0 || dayOffset > 365) {
             throw ContentError(where + ": day_offset must be between 0 and 365");
         }
-        Json out = Pick(day, kDayKeys);
-        out["date"] = DisplayDate(startDay + offset + dayOffset * 86400);
-        if (!dayBySlug.emplace(out["slug"], std::make_pair(static_cast<std::int64_t>(i) + 1, dayOffset))
+        Json record = Pick(day, kDayKeys);
+        record["date"] = DisplayDate(firstMidnight + dayOffset * 86400);
+        if (!out.dayBySlug
+                 .emplace(record["slug"], std::make_pair(static_cast<std::int64_t>(i) + 1, dayOffset))
                  .second) {
             throw ContentError(where + ": duplicate slug");
         }
-        d.days.push_back(std::move(out));
+        out.days.push_back(std::move(record));
     }
-    std::map<std::string, std::int64_t> roomBySlug;
-    for (std::size_t i = 0; i < sched["rooms"].size(); ++i) {
-        std::string where = Where("events.json rooms", i);
-        Check(sched["rooms"][i], kRoomKeys, where);
-        Json out = Pick(sched["rooms"][i], kRoomKeys);
-        if (!roomBySlug.emplace(out["slug"], static_cast<std::int64_t>(i) + 1).second) {
-            throw ContentError(where + ": duplicate slug");
-        }
-        d.rooms.push_back(std::move(out));
-    }
-    std::set<std::string> eventSlugs;
-    for (std::size_t i = 0; i < sched["events"].size(); ++i) {
-        std::string where = Where("events.json events", i);
-        const Json& ev = sched["events"][i];
-        Check(ev, kEventKeys, where, kEventSeedKeys);
-        Json out = Pick(ev, kEventKeys);
-        Impl::EventInfo info;
-        info.id = ev.value("id", static_cast<std::int64_t>(i) + 1);
-        info.slug = out["slug"];
-        info.type = out["type"];
-        info.content = ev.value("content", out["short_content"].get<std::string>());
-        if (std::find(kEventTypes.begin(), kEventTypes.end(), info.type) == kEventTypes.end()) {
-            throw ContentError(where + ": type must be special-events, webinars or concert");
-        }
-        if (!eventSlugs.insert(info.slug).second) {
-            throw ContentError(where + ": duplicate slug");
-        }
-        auto day = dayBySlug.find(out["day"]);
-        if (day == dayBySlug.end()) {
-            throw ContentError(where + ": day names no day");
-        }
-        std::string room = out["room"];
-        if (!room.empty()) {
-            auto r = roomBySlug.find(room);
-            if (r == roomBySlug.end()) {
-                throw ContentError(where + ": room names no room");
-            }
-            info.roomId = r->second;
-        }
-        auto start = ParseClock(out["start_time"]);
-        auto end = ParseClock(out["end_time"]);
-        if (!start || !end || *end <= *start) {
-            throw ContentError(where +
-                               ": start_time and end_time must read like \"10:00 AM\", end after start");
-        }
-        info.dayId = day->second.first;
-        info.startsAt = startDay + day->second.second * 86400 + *start * 60;
-        info.endsAt = startDay + day->second.second * 86400 + *end * 60;
-        for (std::size_t t = 0; t < out["topics"].size(); ++t) {
-            Check(out["topics"][t], kTopicKeys, where + ".topics[" + std::to_string(t) + "]");
-            out["topics"][t] = Pick(out["topics"][t], kTopicKeys);
-        }
-        for (std::size_t s = 0; s < out["speakers"].size(); ++s) {
-            Check(out["speakers"][s], kSpeakerKeys, where + ".speakers[" + std::to_string(s) + "]");
-            out["speakers"][s] = Pick(out["speakers"][s], kSpeakerKeys);
-        }
-        d.events.push_back(std::move(out));
-        d.eventInfo.push_back(std::move(info));
-    }
+}
 
-    // Branding.
+void LoadRooms(const Json& rooms, Schedule& out) {
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+        std::string where = Where("events.json rooms", i);
+        Check(rooms[i], kRoomKeys, where);
+        Json record = Pick(rooms[i], kRoomKeys);
+        if (!out.roomBySlug.emplace(record["slug"], static_cast<std::int64_t>(i) + 1).second) {
+            throw ContentError(where + ": duplicate slug");
+        }
+        out.rooms.push_back(std::move(record));
+    }
+}
+
+// Picks the listed keys of each element of a nested list in place.
+template <std::size_t N>
+void PickEach(Json& list, const std::array<Key, N>& keys, const std::string& where) {
+    for (std::size_t n = 0; n < list.size(); ++n) {
+        Check(list[n], keys, where + "[" + std::to_string(n) + "]");
+        list[n] = Pick(list[n], keys);
+    }
+}
+
+void LoadEvent(const Json& ev, std::size_t i, std::int64_t startDay, std::set<std::string>& slugs,
+               Schedule& out) {
+    std::string where = Where("events.json events", i);
+    Check(ev, kEventKeys, where, kEventSeedKeys);
+    Json record = Pick(ev, kEventKeys);
+    EventInfo info;
+    info.id = ev.value("id", static_cast<std::int64_t>(i) + 1);
+    info.slug = record["slug"];
+    info.type = record["type"];
+    info.content = ev.value("content", record["short_content"].get<std::string>());
+    if (std::find(kEventTypes.begin(), kEventTypes.end(), info.type) == kEventTypes.end()) {
+        throw ContentError(where + ": type must be special-events, webinars or concert");
+    }
+    if (!slugs.insert(info.slug).second) {
+        throw ContentError(where + ": duplicate slug");
+    }
+    auto day = out.dayBySlug.find(record["day"]);
+    if (day == out.dayBySlug.end()) {
+        throw ContentError(where + ": day names no day");
+    }
+    std::string room = record["room"];
+    if (!room.empty()) {
+        auto r = out.roomBySlug.find(room);
+        if (r == out.roomBySlug.end()) {
+            throw ContentError(where + ": room names no room");
+        }
+        info.roomId = r->second;
+    }
+    auto start = ParseClock(record["start_time"]);
+    auto end = ParseClock(record["end_time"]);
+    if (!start || !end || *end <= *start) {
+        throw ContentError(where + ": start_time and end_time must read like \"10:00 AM\", end after start");
+    }
+    info.dayId = day->second.first;
+    info.startsAt = startDay + day->second.second * 86400 + *start * 60;
+    info.endsAt = startDay + day->second.second * 86400 + *end * 60;
+    PickEach(record["topics"], kTopicKeys, where + ".topics");
+    PickEach(record["speakers"], kSpeakerKeys, where + ".speakers");
+    out.events.push_back(std::move(record));
+    out.eventInfo.push_back(std::move(info));
+}
+
+Schedule LoadSchedule(const std::string& dir, std::int64_t startDay, std::int64_t offsetSeconds) {
+    Json sched = ReadFile(dir, "events.json");
+    if (!sched.is_object() || !sched.contains("days") || !sched.contains("rooms") ||
+        !sched.contains("events")) {
+        throw ContentError("events.json must hold days, rooms and events");
+    }
+    Schedule out;
+    LoadDays(sched["days"], startDay + offsetSeconds, out);
+    LoadRooms(sched["rooms"], out);
+    std::set<std::string> slugs;
+    for (std::size_t i = 0; i < sched["events"].size(); ++i) {
+        LoadEvent(sched["events"][i], i, startDay, slugs, out);
+    }
+    return out;
+}
+
+// The branding images branding_image_1 .. count of obj, added to out.
+Json BrandingImages(const Json& obj, int count, const std::string& where, Json out) {
+    for (int n = 1; n <= count; ++n) {
+        std::string key = "branding_image_" + std::to_string(n);
+        if (!obj.contains(key) || !obj[key].is_string() || obj[key].get<std::string>().empty()) {
+            throw ContentError(where + ": " + key + " must be a non-empty string");
+        }
+        out[key] = obj[key];
+    }
+    return out;
+}
+
+Json LoadBranding(const std::string& dir) {
     Json brand = ReadFile(dir, "branding.json");
     if (!brand.is_object() || !brand.contains("zones") || !brand["zones"].is_array() ||
         !brand.contains("exterior") || !brand.contains("tovan_corner")) {
         throw ContentError("branding.json must hold zones, exterior and tovan_corner");
     }
-    d.branding = Json::object();
-    d.branding["zones"] = Json::array();
-    auto images = [](const Json& obj, int count, const std::string& where, Json out) {
-        for (int n = 1; n <= count; ++n) {
-            std::string key = "branding_image_" + std::to_string(n);
-            if (!obj.contains(key) || !obj[key].is_string() || obj[key].get<std::string>().empty()) {
-                throw ContentError(where + ": " + key + " must be a non-empty string");
-            }
-            out[key] = obj[key];
-        }
-        return out;
-    };
+    Json branding = Json::object();
+    branding["zones"] = Json::array();
     for (std::size_t i = 0; i < brand["zones"].size(); ++i) {
         const Json& z = brand["zones"][i];
         std::string where = Where("branding.json zones", i);
@@ -546,13 +574,20 @@ ContentStore::ContentStore(const std::string& dir, std::int64_t startDay, int ut
         Json head = Json::object();
         head["title"] = z["title"];
         head["slug"] = z["slug"];
-        d.branding["zones"].push_back(images(z, 5, where, std::move(head)));
+        branding["zones"].push_back(BrandingImages(z, 5, where, std::move(head)));
     }
-    d.branding["exterior"] = images(brand["exterior"], 4, "branding.json exterior", Json::object());
-    d.branding["tovan_corner"] =
-        images(brand["tovan_corner"], 3, "branding.json tovan_corner", Json::object());
+    branding["exterior"] = BrandingImages(brand["exterior"], 4, "branding.json exterior", Json::object());
+    branding["tovan_corner"] =
+        BrandingImages(brand["tovan_corner"], 3, "branding.json tovan_corner", Json::object());
+    return branding;
+}
 
-    // Countries and flags.
+struct CountryList {
+    Json list = Json::array();
+    std::map<std::string, FlagDesign, std::less<>> flags;
+};
+
+CountryList LoadCountries(const std::string& dir) {
     Json cs = ReadFile(dir, "countries.json");
     if (!cs.is_array() || cs.empty()) {
         throw ContentError("countries.json must be a non-empty array");
@@ -565,39 +600,83 @@ ContentStore::ContentStore(const std::string& dir, std::int64_t startDay, int ut
         return d.size() >= 2 && d.size() <= 5 && d[0] == '+' &&
                std::all_of(d.begin() + 1, d.end(), ::isdigit);
     };
+    CountryList out;
     for (std::size_t i = 0; i < cs.size(); ++i) {
         std::string where = Where("countries.json", i);
         Check(cs[i], kCountryKeys, where, kCountrySeedKeys);
-        Json out = Pick(cs[i], kCountryKeys);
-        std::string code = out["code"];
-        if (!isCode(code) || !isDial(out["dial_code"].get<std::string>())) {
+        Json record = Pick(cs[i], kCountryKeys);
+        std::string code = record["code"];
+        if (!isCode(code) || !isDial(record["dial_code"].get<std::string>())) {
             throw ContentError(where + ": code must be two capital letters and dial_code \"+\" and digits");
         }
         if (cs[i].contains("flag")) {
-            d.flags[code] = ParseFlag(cs[i]["flag"], where);
+            out.flags[code] = ParseFlag(cs[i]["flag"], where);
         }
-        d.countries.push_back(std::move(out));
+        out.list.push_back(std::move(record));
     }
+    return out;
+}
 
-    // Demo visitors (optional file).
+// The demo visitors; the file is optional.
+std::vector<DemoVisitor> LoadVisitors(const std::string& dir) {
+    std::vector<DemoVisitor> visitors;
     std::ifstream probe(dir + "/visitors.json");
-    if (probe) {
-        Json vs = ReadFile(dir, "visitors.json");
-        if (!vs.is_array()) {
-            throw ContentError("visitors.json must be an array");
-        }
-        for (std::size_t i = 0; i < vs.size(); ++i) {
-            Check(vs[i], kVisitorKeys, Where("visitors.json", i));
-            DemoVisitor v;
-            v.name = vs[i]["name"];
-            v.dialCode = vs[i]["dial_code"];
-            v.phoneNumber = vs[i]["phone_number"];
-            v.email = vs[i]["email"];
-            v.gender = vs[i]["gender"];
-            v.age = vs[i]["age"];
-            d.visitors.push_back(std::move(v));
-        }
+    if (!probe) {
+        return visitors;
     }
+    Json vs = ReadFile(dir, "visitors.json");
+    if (!vs.is_array()) {
+        throw ContentError("visitors.json must be an array");
+    }
+    for (std::size_t i = 0; i < vs.size(); ++i) {
+        Check(vs[i], kVisitorKeys, Where("visitors.json", i));
+        DemoVisitor v;
+        v.name = vs[i]["name"];
+        v.dialCode = vs[i]["dial_code"];
+        v.phoneNumber = vs[i]["phone_number"];
+        v.email = vs[i]["email"];
+        v.gender = vs[i]["gender"];
+        v.age = vs[i]["age"];
+        visitors.push_back(std::move(v));
+    }
+    return visitors;
+}
+
+}  // namespace
+
+struct ContentStore::Impl {
+    Json categories = Json::array();
+    Json exhibitors = Json::array();  // wire records with stall.stall_category
+    std::map<std::string, std::size_t, std::less<>> exhibitorBySlug;
+    Json events = Json::array();  // wire records
+    using EventInfo = Exhibition::EventInfo;
+    std::vector<EventInfo> eventInfo;  // parallel to events
+    Json days = Json::array();
+    Json rooms = Json::array();
+    Json branding;
+    Json countries = Json::array();
+    std::map<std::string, FlagDesign, std::less<>> flags;
+    std::vector<DemoVisitor> visitors;
+};
+
+ContentStore::ContentStore(const std::string& dir, std::int64_t startDay, int utcOffsetMinutes)
+    : m_impl(std::make_unique<Impl>()) {
+    Impl& d = *m_impl;
+    Catalogue catalogue = LoadCategories(dir);
+    Directory directory = LoadExhibitors(dir, catalogue);
+    Schedule schedule = LoadSchedule(dir, startDay, static_cast<std::int64_t>(utcOffsetMinutes) * 60);
+    CountryList countries = LoadCountries(dir);
+    d.categories = std::move(catalogue.categories);
+    d.exhibitors = std::move(directory.exhibitors);
+    d.exhibitorBySlug = std::move(directory.bySlug);
+    d.days = std::move(schedule.days);
+    d.rooms = std::move(schedule.rooms);
+    d.events = std::move(schedule.events);
+    d.eventInfo = std::move(schedule.eventInfo);
+    d.branding = LoadBranding(dir);
+    d.countries = std::move(countries.list);
+    d.flags = std::move(countries.flags);
+    d.visitors = LoadVisitors(dir);
 }
 
 ContentStore::~ContentStore() = default;

@@ -331,15 +331,4 @@ bool PushRelay::Send(const std::string& token, const std::string& from,
     return true;
 }
 
-std::size_t PushRelay::ConnectedDevices() const {
-    std::lock_guard lock(m_impl->mutex);
-    std::size_t n = 0;
-    for (const auto& [hash, device] : m_impl->devices) {
-        if (auto s = device.connection.lock(); s && s->Open()) {
-            ++n;
-        }
-    }
-    return n;
-}
-
 }  // namespace Expo::Services::Push

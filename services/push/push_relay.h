@@ -46,7 +46,6 @@ public:
     // true when delivered or queued (`delivered` says which).
     bool Send(const std::string& token, const std::string& from,
               std::optional<RelayNotificationText> notification, bool* delivered = nullptr);
-    std::size_t ConnectedDevices() const;  // Devices connected now with a token.
 
 private:
     struct Impl;

@@ -26,7 +26,7 @@ void StartSession(UserInfo& user, std::string userName) {
 
 void ShowFailurePopup(const std::string* own) {
     std::string message = "Could not complete the process. Please try again.";
-    const UserInfo* user = UserInfo::Instance.get();
+    const UserInfo* user = UserInfo::Instance();
     const std::string* candidates[] = {own, user ? &user->errorResponse.message : nullptr,
                                        user ? &user->errorResponse.errors : nullptr};
     for (const std::string* text : candidates) {

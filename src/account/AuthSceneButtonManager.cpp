@@ -9,7 +9,7 @@ namespace Zelvo::Project::Scripts::Auth_Scene {
 namespace {
 
 ReferenceManagerAuthScene* Hub() {
-    return ReferenceManagerAuthScene::Instance.get();
+    return ReferenceManagerAuthScene::Instance();
 }
 
 void Gender(bool isOn, const char* gender) {

@@ -5,7 +5,7 @@
 namespace Zelvo::Project::Scripts::Auth_Scene {
 
 void ClearAllInputFields::ClearAllFields() {
-    ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get();
+    ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance();
     if (hub == nullptr) {
         return;
     }

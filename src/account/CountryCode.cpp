@@ -17,7 +17,7 @@ void CountryCode::Start() {
     if (selectedDialCode) {
         selectedDialCode->SetText("+880");
     }
-    if (ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get()) {
+    if (ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance()) {
         hub->dialCode = "+880";
     }
 }
@@ -45,7 +45,7 @@ void CountryCode::InstantiateCountryItems() {
 }
 
 void CountryCode::SetText(const std::string& _countryCode, const std::string& _dialCode) {
-    if (ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get()) {
+    if (ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance()) {
         hub->dialCode = _dialCode;
     }
     if (selectedCountryCode) {
@@ -59,7 +59,7 @@ void CountryCode::SetText(const std::string& _countryCode, const std::string& _d
 }
 
 void CountryCode::CloseList() {
-    if (ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get()) {
+    if (ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance()) {
         if (hub->dropdown) {
             hub->dropdown->SetActive(false);
         }

@@ -10,7 +10,6 @@ namespace Zelvo::Project::Scripts::Menu_Scene {
 
 using namespace Expo::Platform;
 using Zelvo::Assets::Project::Scripts::Auth_Scene::FetchServiceToken;
-using Zelvo::Project::Scripts::Core::WhileAlive;
 
 void CountryCodeManager::Start() {
     _getCountryCode = GetComponent<GetCountryCode>();
@@ -21,13 +20,13 @@ void CountryCodeManager::Start() {
 
 void CountryCodeManager::GotJwtToken() {
     if (GetCountryCode* request = _getCountryCode.get()) {
-        request->GetCountryCodesFromAPI(
-            [this] {
-                if (_countryCode) {
-                    _countryCode->InstantiateCountryItems();
-                }
-            },
-            [] {});
+        request->GetCountryCodesFromAPI(WhileAlive(*this,
+                                                   [this] {
+                                                       if (_countryCode) {
+                                                           _countryCode->InstantiateCountryItems();
+                                                       }
+                                                   }),
+                                        [] {});
     }
 }
 

@@ -33,7 +33,7 @@ JwtTokenData* GetJwtToken::Holder() const {
         return own;
     }
     // The holder on this object removed itself as a duplicate: the token lives in the first one.
-    return JwtTokenData::Instance.get();
+    return JwtTokenData::Instance();
 }
 
 Expo::Platform::Task GetJwtToken::GetJwTokenFromWebCo(Core::Callback onSuccess, Core::Callback onFail) {

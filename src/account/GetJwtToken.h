@@ -25,7 +25,7 @@ public:
     std::string auth_password;
 
     // Fetches a new token; exactly one callback runs later. This component outlives every
-    // scene, so a caller that may be gone by then wraps its callbacks in Core::WhileAlive.
+    // scene, so a caller that may be gone by then wraps its callbacks in WhileAlive.
     void GetToken(Core::Callback onSuccessCallback, Core::Callback onFailCallback);
 
 protected:

@@ -23,7 +23,7 @@ Task GetUserInfo::GetUserInfoFromWebCo() {
         .request = BackendRequest::Post(AllUrls::InfoUrl).UserToken().XRequestedWith(),
         .store =
             [](UserInfoResponse r) {
-                if (UserInfo* user = UserInfo::Instance.get()) {
+                if (UserInfo* user = UserInfo::Instance()) {
                     user->userInfoResponse = std::move(r);
                 }
             },
@@ -32,11 +32,11 @@ Task GetUserInfo::GetUserInfoFromWebCo() {
         .statusTest = StatusTest::Success800200,
         .onSucceeded =
             [](const UserInfoResponse& r) {
-                if (AppManager* app = AppManager::Instance.get()) {
+                if (AppManager* app = AppManager::Instance()) {
                     app->gender = r.data.gender;
                     app->userImage = r.data.profile_picture;
                 }
-                if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get()) {
+                if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance()) {
                     holder->maleAvatarInfo = r.data.maleCharacterData;
                     holder->femaleAvatarInfo = r.data.femaleCharacterData;
                 } else {

@@ -25,7 +25,7 @@ std::string ItemScript::FlagUrl(const std::string& baseUrl, const std::string& c
 }
 
 void ItemScript::Start() {
-    m_referenceManager = ReferenceManagerAuthScene::Instance;
+    m_referenceManager = ReferenceManagerAuthScene::Instance();
     if (countryCodeText) {
         countryCodeText->SetText(countryCode);
     }

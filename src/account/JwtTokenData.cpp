@@ -24,12 +24,10 @@ void FetchWith(GetJwtToken* request, Callback onFetched, Callback onFail) {
 }  // namespace
 
 void JwtTokenData::Awake() {
-    if (Instance && Instance.get() != this) {
-        Expo::Platform::Destroy(this);
+    if (!Claim(*this, Expo::Platform::HolderLifetime::Process,
+               Expo::Platform::OnDuplicate::RemoveComponent)) {
         return;
     }
-    Instance = this;
-    Expo::Platform::DontDestroyOnLoad(gameObject());
     _getJwtToken = GetComponent<GetJwtToken>();
 }
 
@@ -40,7 +38,7 @@ void JwtTokenData::Start() {
 }
 
 void JwtTokenData::ReuseOrFetch(Callback onReady, Callback onFail) {
-    JwtTokenData* holder = Instance.get();
+    JwtTokenData* holder = Instance();
     if (holder != nullptr && holder->HasToken()) {
         if (onReady) {
             onReady();
@@ -58,7 +56,7 @@ void JwtTokenData::ReuseOrFetch(Callback onReady, Callback onFail) {
 }
 
 void FetchServiceToken(Callback onFetched, Callback onFail) {
-    JwtTokenData* holder = JwtTokenData::Instance.get();
+    JwtTokenData* holder = JwtTokenData::Instance();
     FetchWith(holder ? holder->_getJwtToken.get() : nullptr, std::move(onFetched), std::move(onFail));
 }
 

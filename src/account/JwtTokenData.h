@@ -3,7 +3,7 @@
 // The first JwtTokenData becomes Instance and its scene object is kept across scene
 // loads; a later one removes itself (only the component), so the first holder and
 // its token stay. Requests read the token when they are built:
-// JwtTokenData::Instance->jwtTokenResponse.data.access_token.
+// JwtTokenData::Instance()->jwtTokenResponse.data.access_token.
 #pragma once
 
 #include "account/JWTTokensResponse.h"
@@ -16,10 +16,8 @@ class GetJwtToken;
 
 namespace Zelvo::Assets::Project::Scripts::Auth_Scene {
 
-class JwtTokenData : public Expo::Platform::Component {
+class JwtTokenData : public Expo::Platform::Component, public Expo::Platform::Holder<JwtTokenData> {
 public:
-    static inline Expo::Platform::Ref<JwtTokenData> Instance;
-
     Expo::Platform::Ref<Zelvo::Project::Scripts::Auth_Scene::Jwt::GetJwtToken> _getJwtToken;
     JWTTokensResponse jwtTokenResponse;
 
@@ -30,7 +28,7 @@ public:
     // fetch is the holder's one request, so its callbacks follow the held rule: a later
     // fetch before the answer replaces this caller's pair. Without a holder (or its
     // request component) onFail runs at once. Callers that may be destroyed before the
-    // answer wrap their callbacks in Core::WhileAlive.
+    // answer wrap their callbacks in WhileAlive.
     static void ReuseOrFetch(Zelvo::Project::Scripts::Core::Callback onReady,
                              Zelvo::Project::Scripts::Core::Callback onFail);
 
@@ -42,7 +40,7 @@ protected:
 // Fetches a new service token through the holder's request (present or not), for
 // callers that always want a fresh one. Without a holder or its request component onFail
 // runs at once. Callers that may be destroyed before the answer wrap their callbacks in
-// Core::WhileAlive.
+// WhileAlive.
 void FetchServiceToken(Zelvo::Project::Scripts::Core::Callback onFetched,
                        Zelvo::Project::Scripts::Core::Callback onFail);
 

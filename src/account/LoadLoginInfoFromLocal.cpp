@@ -14,7 +14,7 @@ void LoadLoginInfoFromLocal::Awake() {
 void LoadLoginInfoFromLocal::Start() {
     m_autoLogin = GetComponent<AutoLogin>();
     std::optional<LoginInfo> stored = SessionFile::Read(m_securityManager, m_securityKey);
-    UserInfo* user = UserInfo::Instance.get();
+    UserInfo* user = UserInfo::Instance();
     if (!stored || user == nullptr) {
         return;
     }

@@ -21,7 +21,7 @@ void Login::LoginOtpRequest(Callback onSuccessCallback, Callback onFailCallback)
 }
 
 Task Login::LoginOtpRequestCo() {
-    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get();
+    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance();
     BackendRequest request =
         BackendRequest::Post(AllUrls::LoginOtpRequestUrl).ServiceToken().XRequestedWith();
     if (hub == nullptr || hub->withPhone) {

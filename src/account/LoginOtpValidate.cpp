@@ -19,12 +19,12 @@ using SignUp::SignUpInfo;
 namespace {
 
 std::string FcmToken() {
-    const AppManager* app = AppManager::Instance.get();
+    const AppManager* app = AppManager::Instance();
     return app ? app->fcmToken : std::string();
 }
 
 std::string OtpCode() {
-    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get();
+    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance();
     return hub ? ReferenceManagerAuthScene::TextOf(hub->otpIf) : std::string();
 }
 
@@ -59,7 +59,7 @@ void LoginOtpValidate::Start() {
 void LoginOtpValidate::GetLoginOtpValidate(Callback onSuccessCallback, Callback onFailCallback) {
     _onSuccess = std::move(onSuccessCallback);
     _onFail = std::move(onFailCallback);
-    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get();
+    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance();
     if (!_signUpInfo) {
         _signUpInfo = FindInScene<SignUpInfo>(*this);
     }
@@ -71,7 +71,7 @@ Task LoginOtpValidate::LoginOtpValidateCo() {
     return ValidateCo<LoginResponse>(
         AllUrls::LoginOtpValidateUrl, token,
         [](LoginResponse&& r) {
-            if (UserInfo* user = UserInfo::Instance.get()) {
+            if (UserInfo* user = UserInfo::Instance()) {
                 user->loginResponse = std::move(r);
             }
         },

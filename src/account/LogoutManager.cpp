@@ -20,7 +20,7 @@ void LogoutManager::Start() {
 }
 
 void LogoutManager::OnLogoutButtonClicked() {
-    if (Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance.get()) {
+    if (Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance()) {
         user->loginInfo.autoLogin = false;
         if (!m_securityManager) {
             m_securityManager.emplace();

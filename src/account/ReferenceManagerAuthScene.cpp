@@ -3,9 +3,7 @@
 namespace Zelvo::Project::Scripts::Auth_Scene {
 
 void ReferenceManagerAuthScene::Awake() {
-    if (!Instance) {
-        Instance = this;
-    }
+    Claim(*this, Expo::Platform::HolderLifetime::Scene, Expo::Platform::OnDuplicate::StayIdle);
     platform = "android";
 }
 

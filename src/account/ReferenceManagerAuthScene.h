@@ -22,10 +22,9 @@ namespace Zelvo::Project::Scripts::Auth_Scene {
 
 class UiManagerAuthScene;
 
-class ReferenceManagerAuthScene : public Expo::Platform::Component {
+class ReferenceManagerAuthScene : public Expo::Platform::Component,
+                                  public Expo::Platform::Holder<ReferenceManagerAuthScene> {
 public:
-    static inline Expo::Platform::Ref<ReferenceManagerAuthScene> Instance;
-
     Expo::Platform::Ref<UiManagerAuthScene> uiManager;
     Expo::Platform::Ref<Core::LoadImage> loadImage;
     Expo::Platform::Ref<SignUp::SignUpManager> signUpManager;

@@ -20,7 +20,7 @@ Task RefreshLoginToken::GetNewAuthTokenCo() {
             BackendRequest::Post(AllUrls::RefreshAuthUrl).UserToken().XRequestedWith().JsonContentType(),
         .store =
             [](LoginResponse r) {
-                if (UserInfo* user = UserInfo::Instance.get()) {
+                if (UserInfo* user = UserInfo::Instance()) {
                     user->loginResponse = std::move(r);
                 }
             },
@@ -29,7 +29,7 @@ Task RefreshLoginToken::GetNewAuthTokenCo() {
         .statusTest = StatusTest::Success800200,
         .onSucceeded =
             [](const LoginResponse& r) {
-                if (UserInfo* user = UserInfo::Instance.get()) {
+                if (UserInfo* user = UserInfo::Instance()) {
                     user->loginInfo.authToken = r.data.access_token;
                 }
             },

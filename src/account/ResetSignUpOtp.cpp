@@ -15,7 +15,7 @@ void ResetSignUpOtp::Awake() {
 }
 
 void ResetSignUpOtp::Start() {
-    _jwtTokenData = Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance;
+    _jwtTokenData = Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance();
 }
 
 void ResetSignUpOtp::ResendUserOtp(Callback onSuccessCallback, Callback onFailCallback) {

@@ -26,7 +26,7 @@ using ExhibitorChat = Zelvo::Project::WebSocket::Scripts::Connection::ChatManage
 
 void SignInManager::FindCollaborators() {
     if (!m_references) {
-        m_references = ReferenceManagerAuthScene::Instance;
+        m_references = ReferenceManagerAuthScene::Instance();
     }
     if (!m_uiManager && m_references) {
         m_uiManager = m_references->uiManager;
@@ -41,7 +41,7 @@ void SignInManager::FindCollaborators() {
 }
 
 void SignInManager::Awake() {
-    m_references = ReferenceManagerAuthScene::Instance;
+    m_references = ReferenceManagerAuthScene::Instance();
     FindCollaborators();
     if (ReferenceManagerAuthScene* hub = m_references.get(); hub != nullptr && hub->signInButton) {
         hub->signInButton->interactable = true;
@@ -54,18 +54,68 @@ void SignInManager::ShowLoading(bool show) {
 }
 
 void SignInManager::OnClickSignIn() {
-    m_refreshesInChain = 0;
-    CheckUserInfo();
+    // A new tap starts the chain over (the requests keep one pair of callbacks: the latest).
+    if (m_chain) {
+        StopCoroutine(m_chain);
+    }
+    m_chain = StartCoroutine(SignInChain());
 }
 
-void SignInManager::CheckUserInfo() {
-    FindCollaborators();
-    if (GetUserInfo* profile = _getUserInfo.get()) {
-        profile->GetUserInfoFromWeb([this] { UserInfoFound(); }, [this] { NotFoundUserInfo(); });
-    } else {
-        Log::Error("The sign-in has no profile request");
+// The chain, top to bottom: the profile with the user's token; when it is refused, a
+// refreshed token and the profile again (at most kMaxRefreshesPerChain refreshes); when
+// the refresh fails, a new service token and a one-time password for the typed contact.
+Task SignInManager::SignInChain() {
+    m_refreshesInChain = 0;
+    while (true) {
+        FindCollaborators();
+        GetUserInfo* profile = _getUserInfo.get();
+        if (profile == nullptr) {
+            Log::Error("The sign-in has no profile request");
+            ShowLoading(true);
+            co_return;
+        }
+        Outcome fetchingProfile = Ask([profile](Callback ok, Callback fail) {
+            profile->GetUserInfoFromWeb(std::move(ok), std::move(fail));
+        });
+        ShowLoading(true);
+        if (co_await fetchingProfile) {
+            UserInfoFound();
+            co_return;
+        }
+        if (_alreadyTriedMeCount > 4) {
+            _alreadyTriedMeCount = 0;
+            OnFail();
+            co_return;
+        }
+        if (m_refreshesInChain >= kMaxRefreshesPerChain) {
+            // The backend renews the token but still refuses the profile: stop here.
+            Log::Warning("The profile keeps failing after refreshed tokens");
+            m_refreshesInChain = 0;
+            OnFail();
+            co_return;
+        }
+        ++_alreadyTriedMeCount;
+        RefreshLoginToken* refresh = _refreshLoginToken.get();
+        if (refresh == nullptr) {
+            break;
+        }
+        Outcome refreshing = Ask([refresh](Callback ok, Callback fail) {
+            refresh->GetNewAuthToken(std::move(ok), std::move(fail));
+        });
+        if (!co_await refreshing) {
+            break;
+        }
+        _alreadyTriedMeCount = 0;
+        ++m_refreshesInChain;
     }
-    ShowLoading(true);
+    Log::Info("Failed to get refreshed token");
+    Outcome serviceToken =
+        Ask([](Callback ok, Callback fail) { FetchServiceToken(std::move(ok), std::move(fail)); });
+    if (!co_await serviceToken) {
+        OnFail();
+        co_return;
+    }
+    co_await RequestOtp();
 }
 
 void SignInManager::UserInfoFound() {
@@ -77,7 +127,7 @@ void SignInManager::UserInfoFound() {
         m_uiManager->HideSignInPanel();
     }
     m_refreshesInChain = 0;
-    const UserInfo* user = UserInfo::Instance.get();
+    const UserInfo* user = UserInfo::Instance();
     if (ExhibitorChat* chat = ExhibitorChat::Instance(); chat != nullptr && user != nullptr) {
         chat->InitChat(user->loginInfo.authToken);
     } else {
@@ -90,45 +140,22 @@ void SignInManager::UserInfoFound() {
     }
 }
 
-void SignInManager::NotFoundUserInfo() {
-    if (_alreadyTriedMeCount > 4) {
-        _alreadyTriedMeCount = 0;
-        OnFail();
-        return;
-    }
-    if (m_refreshesInChain >= kMaxRefreshesPerChain) {
-        // The backend renews the token but still refuses the profile: stop here.
-        Log::Warning("The profile keeps failing after refreshed tokens");
-        m_refreshesInChain = 0;
-        OnFail();
-        return;
-    }
-    ++_alreadyTriedMeCount;
-    if (RefreshLoginToken* refresh = _refreshLoginToken.get()) {
-        refresh->GetNewAuthToken([this] { GotNewAuthToken(); }, [this] { FailedToGetRefreshToken(); });
-    } else {
-        FailedToGetRefreshToken();
-    }
-}
-
-void SignInManager::GotNewAuthToken() {
-    _alreadyTriedMeCount = 0;
-    ++m_refreshesInChain;
-    CheckUserInfo();
-}
-
-void SignInManager::FailedToGetRefreshToken() {
-    Log::Info("Failed to get refreshed token");
-    // The token holder outlives this scene: its callbacks must not reach a destroyed manager.
-    FetchServiceToken(WhileAlive(*this, [this] { FoundJwtToken(); }),
-                      WhileAlive(*this, [this] { OnFail(); }));
-}
-
 void SignInManager::FoundJwtToken() {
+    StartCoroutine(RequestOtp());
+}
+
+Task SignInManager::RequestOtp() {
     Log::Info("Jwt token found");
     FindCollaborators();
-    if (Login* login = _mLogin.get()) {
-        login->LoginOtpRequest([this] { LoginOtpSuccess(); }, [this] { LoginOtpFailed(); });
+    Login* login = _mLogin.get();
+    if (login == nullptr) {
+        LoginOtpFailed();
+        co_return;
+    }
+    Outcome requesting =
+        Ask([login](Callback ok, Callback fail) { login->LoginOtpRequest(std::move(ok), std::move(fail)); });
+    if (co_await requesting) {
+        LoginOtpSuccess();
     } else {
         LoginOtpFailed();
     }
@@ -150,10 +177,22 @@ void SignInManager::LoginOtpFailed() {
 }
 
 void SignInManager::LoginWithOtp() {
+    StartCoroutine(LoginWithOtpCo());
+}
+
+Task SignInManager::LoginWithOtpCo() {
     FindCollaborators();
     ShowLoading(true);
-    if (LoginOtpValidate* validate = _loginOtpValidate.get()) {
-        validate->GetLoginOtpValidate([this] { LoginSuccessful(); }, [this] { LoginOtpValidationFail(); });
+    LoginOtpValidate* validate = _loginOtpValidate.get();
+    if (validate == nullptr) {
+        LoginOtpValidationFail();
+        co_return;
+    }
+    Outcome validating = Ask([validate](Callback ok, Callback fail) {
+        validate->GetLoginOtpValidate(std::move(ok), std::move(fail));
+    });
+    if (co_await validating) {
+        LoginSuccessful();
     } else {
         LoginOtpValidationFail();
     }
@@ -161,7 +200,7 @@ void SignInManager::LoginWithOtp() {
 
 void SignInManager::LoginSuccessful() {
     ShowLoading(false);
-    UserInfo* user = UserInfo::Instance.get();
+    UserInfo* user = UserInfo::Instance();
     const ReferenceManagerAuthScene* hub = m_references.get();
     if (user == nullptr || hub == nullptr) {
         OnFail();
@@ -184,7 +223,7 @@ void SignInManager::ShowAuthPanel() {
 
 void SignInManager::OnFail() {
     ShowLoading(false);
-    const UserInfo* user = UserInfo::Instance.get();
+    const UserInfo* user = UserInfo::Instance();
     ShowFailurePopup(user ? &user->loginResponse.message : nullptr);
 }
 

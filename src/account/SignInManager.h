@@ -38,7 +38,8 @@ class SignInManager : public Expo::Platform::Component {
 public:
     static constexpr std::int32_t kMaxRefreshesPerChain = 3;
 
-    Expo::Platform::Event<> OnLoginSuccess;  // after a validated OTP, once loginInfo holds the new token
+    Expo::Platform::OwnedEvent<SignInManager>
+        OnLoginSuccess;  // after a validated OTP, once loginInfo holds the new token
 
     void OnClickSignIn();  // Starts a chain with the profile request.
     void FoundJwtToken();  // Requests a one-time password for the typed phone or e-mail.
@@ -54,11 +55,10 @@ protected:
     void Awake() override;
 
 private:
-    void CheckUserInfo();  // The profile request, within the current chain.
+    Expo::Platform::Task SignInChain();     // From the profile request to the one-time password.
+    Expo::Platform::Task RequestOtp();      // The one-time password request.
+    Expo::Platform::Task LoginWithOtpCo();  // The validation of the typed one-time password.
     void UserInfoFound();
-    void NotFoundUserInfo();
-    void GotNewAuthToken();
-    void FailedToGetRefreshToken();
     void LoginOtpSuccess();
     void LoginOtpFailed();
     void LoginSuccessful();
@@ -76,6 +76,7 @@ private:
     Expo::Platform::Ref<LoginOtpValidate> _loginOtpValidate;
     Expo::Platform::Ref<GetUserInfo> _getUserInfo;
     Expo::Platform::Ref<Login> _mLogin;
+    Expo::Platform::Coroutine m_chain;  // the running sign-in chain
     std::int32_t _alreadyTriedMeCount = 0;
     std::int32_t m_refreshesInChain = 0;
     Expo::Platform::Subscription m_signInClicked;

@@ -23,8 +23,8 @@ void SignUp::RegisterUser(Callback onSuccessCallback, Callback onFailCallBack) {
 }
 
 Task SignUp::RegisterUserCo() {
-    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get();
-    const AppManager* app = AppManager::Instance.get();
+    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance();
+    const AppManager* app = AppManager::Instance();
     const std::string token = _signUpInfo ? _signUpInfo->registrationResponse.data.token : std::string();
     const std::string otp = hub ? ReferenceManagerAuthScene::TextOf(hub->otpIf) : std::string();
     const std::string name = hub ? ReferenceManagerAuthScene::TextOf(hub->nameIf) : std::string();
@@ -70,7 +70,7 @@ Task SignUp::RegisterUserCo() {
     }
     LoginResponse login;
     (void)reply.ParseInto(login);  // the same body; it parsed above
-    if (UserInfo* user = UserInfo::Instance.get()) {
+    if (UserInfo* user = UserInfo::Instance()) {
         user->loginResponse = std::move(login);
     }
     if (_onSuccess) {

@@ -39,7 +39,7 @@ OtpEntry CheckOtpEntry(std::string_view otp) {
 namespace {
 
 ReferenceManagerAuthScene* Hub() {
-    return ReferenceManagerAuthScene::Instance.get();
+    return ReferenceManagerAuthScene::Instance();
 }
 
 void Popup(const std::string& title, const std::string& message) {
@@ -93,7 +93,7 @@ void SignUpManager::OnClickSignUp() {
 void SignUpManager::FoundJwtToken() {
     FindCollaborators();
     if (SignUpOtp* otp = _mSignUpOtp.get()) {
-        otp->SendOtp([this] { OnSuccess(); }, [this] { OnFail(); });
+        otp->SendOtp(WhileAlive(*this, [this] { OnSuccess(); }), WhileAlive(*this, [this] { OnFail(); }));
     } else {
         OnFail();
     }
@@ -121,8 +121,8 @@ void SignUpManager::OnClickSubmitOtp() {
         case OtpEntry::SixCharacters:
             FindCollaborators();
             if (SignIn::LoginOtpValidate* validate = m_loginOtpValidate.get()) {
-                validate->GetLoginOtpValidate([this] { OtpValidationSuccess(); },
-                                              [this] { OtpValidationFailed(); });
+                validate->GetLoginOtpValidate(WhileAlive(*this, [this] { OtpValidationSuccess(); }),
+                                              WhileAlive(*this, [this] { OtpValidationFailed(); }));
             }
             return;
         case OtpEntry::WrongLength:
@@ -156,7 +156,8 @@ void SignUpManager::OnClickResendOtpClicked() {
     ShowLoading(true);
     FindCollaborators();
     if (ResetSignUpOtp* resend = _resetSignUpOtp.get()) {
-        resend->ResendUserOtp([this] { OnSuccess(); }, [this] { OnFail(); });
+        resend->ResendUserOtp(WhileAlive(*this, [this] { OnSuccess(); }),
+                              WhileAlive(*this, [this] { OnFail(); }));
     } else {
         OnFail();
     }
@@ -178,7 +179,8 @@ void SignUpManager::OnClickCompleteRegistration() {
     ShowLoading(true);
     FindCollaborators();
     if (SignUp* submit = _mSignUp.get()) {
-        submit->RegisterUser([this] { SuccessfulSignUp(); }, [this] { OnFail(); });
+        submit->RegisterUser(WhileAlive(*this, [this] { SuccessfulSignUp(); }),
+                             WhileAlive(*this, [this] { OnFail(); }));
     } else {
         OnFail();
     }
@@ -191,7 +193,7 @@ void SignUpManager::SuccessfulSignUp() {
         hub->uiManager->HideRegistrationPanel();
         hub->uiManager->ShowSignInPanel();
     }
-    if (UserInfo* user = UserInfo::Instance.get()) {
+    if (UserInfo* user = UserInfo::Instance()) {
         StartSession(*user,
                      hub ? ReferenceManagerAuthScene::TextOf(hub->phoneNumberIfForReg) : std::string());
     }

@@ -33,7 +33,8 @@ OtpEntry CheckOtpEntry(std::string_view otp);  // Counts characters, not bytes.
 
 class SignUpManager : public Expo::Platform::Component {
 public:
-    Expo::Platform::Event<> onSuccessfulSignUp;  // after a successful submission, once loginInfo is updated
+    Expo::Platform::OwnedEvent<SignUpManager>
+        onSuccessfulSignUp;  // after a successful submission, once loginInfo is updated
 
     bool registraion = false;  // an OTP was sent for registration; never reset
 

@@ -20,7 +20,7 @@ void SignUpOtp::SendOtp(Callback onSuccessCallback, Callback onFailCallback) {
 }
 
 Task SignUpOtp::SendOtpCo() {
-    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get();
+    const ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance();
     BackendRequest request =
         BackendRequest::Post(AllUrls::RegistrationUrlOtp).ServiceToken().XRequestedWith();
     if (hub == nullptr || hub->withPhone) {

@@ -34,7 +34,7 @@ void StoreLoginInfo::OnDisable() {
 }
 
 void StoreLoginInfo::StoreLoginInfoInLocal() {
-    const UserInfo* user = UserInfo::Instance.get();
+    const UserInfo* user = UserInfo::Instance();
     if (user == nullptr) {
         Expo::Platform::Log::Warning("No session to store");
         return;

@@ -10,7 +10,7 @@ using namespace Expo::Platform;
 namespace {
 
 void Show(Ref<UI::UIView> ReferenceManagerAuthScene::*panel, bool show) {
-    ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance.get();
+    ReferenceManagerAuthScene* hub = ReferenceManagerAuthScene::Instance();
     if (hub == nullptr) {
         return;
     }

@@ -15,10 +15,8 @@
 
 namespace Zelvo::Project::Scripts::Core {
 
-class AppManager : public Expo::Platform::Component {
+class AppManager : public Expo::Platform::Component, public Expo::Platform::Holder<AppManager> {
 public:
-    static inline Expo::Platform::Ref<AppManager> Instance;
-
     static constexpr std::uint8_t MAX_PLAYER_IN_NETWORK_ROOM = 12;
 
     std::string gameVersion;  // from the deployment settings
@@ -30,7 +28,10 @@ public:
     std::string fcmToken;  // push registration token (secret: never log it)
     std::string userImage;
     std::vector<std::string> notificationList;
-    Expo::Platform::Event<> notificationReceived;
+    Expo::Platform::OwnedEvent<AppManager> notificationReceived;
+
+    // Keeps a received push message's text and raises notificationReceived (when anyone listens).
+    void AddNotification(std::string text);
 
 protected:
     void Awake() override;

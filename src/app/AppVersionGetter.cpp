@@ -35,16 +35,25 @@ void AppVersionGetter::OnDisable() {
 }
 
 void AppVersionGetter::GetJWTToken() {
-    JwtTokenData* holder = JwtTokenData::Instance.get();
-    auto* request = holder != nullptr ? holder->_getJwtToken.get() : nullptr;
+    StartCoroutine(GetVersionCo());
+}
+
+Task AppVersionGetter::GetVersionCo() {
+    JwtTokenData* holder = JwtTokenData::Instance();
+    Auth_Scene::Jwt::GetJwtToken* request = holder != nullptr ? holder->_getJwtToken.get() : nullptr;
     if (request == nullptr) {
         Log::Error("AppVersionGetter: no service token holder");
         Failed();
-        return;
+        co_return;
     }
-    // The token request outlives this scene: its callbacks must not reach a destroyed getter.
-    request->GetToken(Core::WhileAlive(*this, [this] { GetVersionInfo(); }),
-                      Core::WhileAlive(*this, [this] { Failed(); }));
+    Core::Outcome token = Core::Ask([request](Core::Callback ok, Core::Callback fail) {
+        request->GetToken(std::move(ok), std::move(fail));
+    });
+    if (!co_await token) {
+        Failed();
+        co_return;
+    }
+    co_await GetVersionInfoCo();
 }
 
 void AppVersionGetter::Failed() {
@@ -61,7 +70,7 @@ Task AppVersionGetter::GetVersionInfoCo() {
         .request = BackendRequest::Get(AllUrls::VersionUrl).ServiceToken().XRequestedWith(),
         .store =
             [this](AppVersionResponse response) {
-                if (auto* appManager = Core::AppManager::Instance.get()) {
+                if (auto* appManager = Core::AppManager::Instance()) {
                     appManager->androidLink = response.data.android_url;
                 }
                 if (VersionDataHolder* holder = m_versionDataHolder.get()) {

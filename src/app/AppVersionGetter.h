@@ -14,10 +14,11 @@ class VersionDataHolder;
 
 class AppVersionGetter : public Expo::Platform::Component {
 public:
-    Expo::Platform::Event<> appVersionResponseFound;       // An answer was parsed into the holder.
-    Expo::Platform::Event<> errorWhileGettingVersionData;  // The version request failed.
+    Expo::Platform::OwnedEvent<AppVersionGetter>
+        appVersionResponseFound;  // An answer was parsed into the holder.
+    Expo::Platform::OwnedEvent<AppVersionGetter> errorWhileGettingVersionData;  // The version request failed.
     // The token request failed: nothing more happens here, so the gate must go on.
-    Expo::Platform::Event<> errorWhileGettingToken;
+    Expo::Platform::OwnedEvent<AppVersionGetter> errorWhileGettingToken;
 
     void GetJWTToken();     // Starts the token request; the version request follows on success.
     void GetVersionInfo();  // Starts the version request.
@@ -29,6 +30,7 @@ protected:
 
 private:
     void Failed();
+    Expo::Platform::Task GetVersionCo();  // token, then version: the whole fetch as one task
     Expo::Platform::Task GetVersionInfoCo();
 
     Expo::Platform::Ref<VersionDataHolder> m_versionDataHolder;

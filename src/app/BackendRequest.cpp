@@ -17,12 +17,12 @@ namespace Log = Expo::Platform::Log;
 namespace {
 
 std::string ServiceTokenNow() {
-    const auto* holder = Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance.get();
+    const auto* holder = Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance();
     return holder != nullptr ? holder->jwtTokenResponse.data.access_token : std::string();
 }
 
 std::string UserTokenNow() {
-    const auto* info = Auth_Scene::UserInfo::Instance.get();
+    const auto* info = Auth_Scene::UserInfo::Instance();
     return info != nullptr ? info->loginInfo.authToken : std::string();
 }
 
@@ -70,7 +70,7 @@ void NoteAnswered(const std::string& url) {
 }
 
 Auth_Scene::UserInfo* UserInfoForBookkeeping() {
-    Auth_Scene::UserInfo* info = Auth_Scene::UserInfo::Instance.get();
+    Auth_Scene::UserInfo* info = Auth_Scene::UserInfo::Instance();
     if (info == nullptr) {
         Log::Warning("No UserInfo holder; the error record of a failed request is not kept");
     }

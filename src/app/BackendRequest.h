@@ -86,18 +86,6 @@ inline constexpr std::int32_t kStatusSuccess = 800200;
 // The token endpoint's rejection.
 inline constexpr std::int32_t kStatusRejected = 800300;
 
-// The callback, run only while `owner` still exists. For callbacks handed to components
-// that outlive the caller (the service token request survives every scene change):
-//     request->GetToken(WhileAlive(*this, [this] { GetVersionInfo(); }), ...);
-template <class T>
-Callback WhileAlive(T& owner, Callback fn) {
-    return [alive = Expo::Platform::Ref<T>(&owner), fn = std::move(fn)] {
-        if (alive && fn) {
-            fn();
-        }
-    };
-}
-
 // "Basic " + Base64 of the UTF-8 bytes of user + ":" + password.
 std::string BasicAuthorization(std::string_view user, std::string_view password);
 
@@ -266,5 +254,22 @@ Expo::Platform::Task RunBackendCall(BackendCall<Record> call) {
 // Sends a request that has neither record nor callbacks; logs the outcome (the answer's
 // text on success, the error text on failure).
 Expo::Platform::Task SendAndLog(BackendRequest request);
+
+// The awaitable form of a request component's operation, for flows written as one task.
+// `start` receives a success and a failure callback and starts the operation with them;
+// the task resumes with true after success, false after failure, and never when its owner
+// is gone first (the late answer is dropped). Keep it in a named local, as above:
+//     Outcome profile = Ask([request](Callback ok, Callback fail) {
+//         request->GetUserInfoFromWeb(std::move(ok), std::move(fail));
+//     });
+//     if (co_await profile) { ... }
+using Outcome = Expo::Platform::AwaitCallback<bool>;
+
+template <class Start>
+Outcome Ask(Start start) {
+    return Outcome([start = std::move(start)](std::function<void(bool)> done) mutable {
+        start(Callback([done] { done(true); }), Callback([done] { done(false); }));
+    });
+}
 
 }  // namespace Zelvo::Project::Scripts::Core

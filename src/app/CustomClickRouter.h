@@ -7,8 +7,8 @@ namespace Zelvo::Project::Scripts::Splash {
 
 class CustomClickRouter : public Expo::Platform::UI::Selectable {
 public:
-    Expo::Platform::Event<> OnClick;        // Any tap that is not a double tap.
-    Expo::Platform::Event<> OnDoubleClick;  // A tap with a click count of exactly 2.
+    Expo::Platform::OwnedEvent<CustomClickRouter> OnClick;        // Any tap that is not a double tap.
+    Expo::Platform::OwnedEvent<CustomClickRouter> OnDoubleClick;  // A tap with a click count of exactly 2.
 
     bool OnPointerClick(const Expo::Platform::UI::PointerEventData& data) override;
     std::string_view Kind() const override { return "ClickRouter"; }

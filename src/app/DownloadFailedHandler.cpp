@@ -2,7 +2,6 @@
 
 #include "app/PopupScript.h"
 #include "platform/services.h"
-#include "scenes/templates/BasicPopup.h"
 
 namespace Zelvo::Project::Scripts::Core {
 
@@ -22,15 +21,9 @@ void DownloadFailedHandler::DownloadFailed() {
         return;
     }
     message = MessageFor(maxRetryCount, Services::TheDevice().IsNetworkReachable());
-    Ref<DownloadFailedHandler> self(this);
-    PopupScript::ShowPopup(
-        Expo::Scenes::kBasicPopup, "Download Failed", message,
-        [self] {
-            if (DownloadFailedHandler* handler = self.get()) {
-                handler->HidePopupAndRetry();
-            }
-        },
-        maxRetryCount == 0 ? "QUIT" : "");
+    PopupScript::ShowPopup(kBasicPopup, "Download Failed", message,
+                           WhileAlive(*this, [this] { HidePopupAndRetry(); }),
+                           maxRetryCount == 0 ? "QUIT" : "");
 }
 
 void DownloadFailedHandler::HidePopupAndRetry() {

@@ -10,7 +10,8 @@ namespace Zelvo::Project::Scripts::Core {
 
 class DownloadFailedHandler : public Expo::Platform::Component {
 public:
-    Expo::Platform::Event<> onRetryDownload;  // Bound in the scene to the download to repeat.
+    Expo::Platform::OwnedEvent<DownloadFailedHandler>
+        onRetryDownload;  // Bound in the scene to the download to repeat.
     std::int32_t maxRetryCount = 2;
     std::string message;  // Last text shown.
 

@@ -11,8 +11,8 @@ enum class InternetStatus { InternetUnavailable = 0, InternetAvailable = 1 };
 
 class InternetChecker : public Expo::Platform::Component {
 public:
-    Expo::Platform::Event<> internetUnavailable;
-    Expo::Platform::Event<> internetAvailable;
+    Expo::Platform::OwnedEvent<InternetChecker> internetUnavailable;
+    Expo::Platform::OwnedEvent<InternetChecker> internetAvailable;
     bool checkContinuously = false;
 
     static inline Core::InternetStatus InternetStatus = Core::InternetStatus::InternetUnavailable;

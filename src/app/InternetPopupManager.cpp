@@ -5,7 +5,6 @@
 #include "app/SwitchScene.h"
 #include "app/UniversalAudioManager.h"
 #include "media/VideoPlayerManager.h"
-#include "scenes/templates/BasicPopup.h"
 
 namespace Zelvo::Project::Scripts::Core {
 
@@ -32,13 +31,8 @@ void InternetPopupManager::ShowPopup() {
     if (open != nullptr && open->gameObject().activeInHierarchy()) {
         return;
     }
-    Ref<InternetPopupManager> self(this);
-    PopupScript::ShowPopup(Expo::Scenes::kBasicPopup, "No Internet",
-                           "No Internet Connection. Please try again later.", [self] {
-                               if (InternetPopupManager* manager = self.get()) {
-                                   manager->LoadMenu();
-                               }
-                           });
+    PopupScript::ShowPopup(kBasicPopup, "No Internet", "No Internet Connection. Please try again later.",
+                           WhileAlive(*this, [this] { LoadMenu(); }));
 }
 
 void InternetPopupManager::HidePopup() {

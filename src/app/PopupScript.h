@@ -9,6 +9,9 @@
 
 namespace Zelvo::Project::Scripts::Core {
 
+// The template of the app's message popup (a title, a message and one OK button).
+inline constexpr const char* kBasicPopup = "Basic Popup";
+
 class PopupScript {
 public:
     static inline Expo::Platform::Ref<Expo::Platform::UI::UIPopup> s_popup;

@@ -12,10 +12,10 @@
 namespace Zelvo::Project::Scripts::App_Version_Check_Scene {
 
 using namespace Expo::Platform;
+using Core::kBasicPopup;
 using Core::PopupScript;
 
 namespace {
-constexpr const char* kBasicPopup = "Basic Popup";
 constexpr const char* kUpdateTitle = "Update App";
 constexpr double kRetrySeconds = 0.5;
 }  // namespace
@@ -48,7 +48,7 @@ void UiManagerAppVersion::Skip() {
 void UiManagerAppVersion::ShowPopUp() {
     // The popup's action is process-wide; it must not reach a component that is gone.
     PopupScript::ShowPopup(kBasicPopup, kUpdateTitle, updateMessage,
-                           Core::WhileAlive(*this, [this] { UpdateApp(); }), "");
+                           WhileAlive(*this, [this] { UpdateApp(); }), "");
     // One popup at a time: another one that is still open or hiding (the connectivity popup
     // closing as the network returns) takes the slot, and the update would be lost for good.
     // An update popup that is hiding is no better: the return of the network closes

@@ -8,12 +8,7 @@ namespace Zelvo::Project::Scripts::Core {
 using namespace Expo::Platform;
 
 void UniversalAudioManager::Awake() {
-    if (s_instance && s_instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    s_instance = Ref<UniversalAudioManager>(this);
-    DontDestroyOnLoad(gameObject());
+    Claim(*this, HolderLifetime::Process, OnDuplicate::DestroyObject);
 }
 
 void UniversalAudioManager::Start() {

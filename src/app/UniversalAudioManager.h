@@ -8,13 +8,12 @@
 
 namespace Zelvo::Project::Scripts::Core {
 
-class UniversalAudioManager : public Expo::Platform::Component {
+class UniversalAudioManager : public Expo::Platform::Component,
+                              public Expo::Platform::Holder<UniversalAudioManager> {
 public:
     static constexpr const char* kVolumeKey = "Volume";
 
     Expo::Platform::Ref<Expo::Platform::AudioSource> audioSource;  // The music.
-
-    static UniversalAudioManager* Instance() { return s_instance.get(); }
 
     void SetMusicSettings(float vol);  // The user's choice: applied and stored.
     void SetMusicVolume(float value);  // A temporary change: applied unless it would unmute.
@@ -24,7 +23,6 @@ protected:
     void Start() override;
 
 private:
-    static inline Expo::Platform::Ref<UniversalAudioManager> s_instance;
 };
 
 }  // namespace Zelvo::Project::Scripts::Core

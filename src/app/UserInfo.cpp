@@ -3,10 +3,7 @@
 namespace Zelvo::Project::Scripts::Auth_Scene {
 
 void UserInfo::Awake() {
-    if (!Instance) {
-        Instance = this;
-    }
-    Expo::Platform::DontDestroyOnLoad(gameObject());
+    Claim(*this, Expo::Platform::HolderLifetime::Process, Expo::Platform::OnDuplicate::StayIdle);
 }
 
 }  // namespace Zelvo::Project::Scripts::Auth_Scene

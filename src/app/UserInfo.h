@@ -14,10 +14,8 @@
 
 namespace Zelvo::Project::Scripts::Auth_Scene {
 
-class UserInfo : public Expo::Platform::Component {
+class UserInfo : public Expo::Platform::Component, public Expo::Platform::Holder<UserInfo> {
 public:
-    static inline Expo::Platform::Ref<UserInfo> Instance;
-
     ErrorMessageResponse errorMessage;
     UserInfoResponse userInfoResponse;
     LoginInfo loginInfo;  // holds the user's access token (secret: never log it)

@@ -15,7 +15,7 @@ using namespace Expo::Platform;
 namespace {
 
 ReferenceManagerCustomization* Hub() {
-    return ReferenceManagerCustomization::Instance.get();
+    return ReferenceManagerCustomization::Instance();
 }
 
 void GoToLobby() {

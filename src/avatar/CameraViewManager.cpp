@@ -11,16 +11,16 @@ using namespace Expo::Platform;
 namespace {
 
 void Choose(Core::CameraTransition* transition, const Ref<GameObject>& view, bool male) {
-    ReferenceManagerCustomization* hub = ReferenceManagerCustomization::Instance.get();
+    ReferenceManagerCustomization* hub = ReferenceManagerCustomization::Instance();
     if (transition != nullptr && view) {
         transition->ChangeCameraPosition(view->transform());
     }
-    Core::AppManager* app = Core::AppManager::Instance.get();
+    Core::AppManager* app = Core::AppManager::Instance();
     if (app != nullptr) {
         app->isMaleAvatar = male;
     }
     if (hub != nullptr) {
-        hub->avatarInfoUpdated.Raise();
+        hub->AvatarInfoUpdated();
     }
     if (app != nullptr) {
         app->gender = male ? "male" : "female";
@@ -30,7 +30,7 @@ void Choose(Core::CameraTransition* transition, const Ref<GameObject>& view, boo
 }  // namespace
 
 void CameraViewManager::Awake() {
-    if (Core::AppManager* app = Core::AppManager::Instance.get()) {
+    if (Core::AppManager* app = Core::AppManager::Instance()) {
         app->isMaleAvatar = true;
         app->gender = "male";
     }
@@ -44,7 +44,7 @@ void CameraViewManager::SetMaleView(bool maleView) {
     if (!maleView) {
         return;
     }
-    ReferenceManagerCustomization* hub = ReferenceManagerCustomization::Instance.get();
+    ReferenceManagerCustomization* hub = ReferenceManagerCustomization::Instance();
     Choose(m_cameraTransition.get(), hub ? hub->maleViewPos : Ref<GameObject>(), true);
 }
 
@@ -52,7 +52,7 @@ void CameraViewManager::SetFemaleView(bool femaleView) {
     if (!femaleView) {
         return;
     }
-    ReferenceManagerCustomization* hub = ReferenceManagerCustomization::Instance.get();
+    ReferenceManagerCustomization* hub = ReferenceManagerCustomization::Instance();
     Choose(m_cameraTransition.get(), hub ? hub->femaleViewPos : Ref<GameObject>(), false);
 }
 

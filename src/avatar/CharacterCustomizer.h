@@ -38,7 +38,7 @@ public:
     std::int32_t activeSkinToneIndex = 0;
     std::int32_t activeOrnamentsIndex = 0;
 
-    Expo::Platform::Event<> setUpChanged;
+    Expo::Platform::OwnedEvent<CharacterCustomizer> setUpChanged;
 
     void SetShirt(std::int32_t index);
     void SetPant(std::int32_t index);

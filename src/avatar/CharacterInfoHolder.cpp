@@ -5,13 +5,7 @@ namespace Zelvo::Project::Scripts::Character_Customization_Scene {
 using namespace Expo::Platform;
 
 void CharacterInfoHolder::Awake() {
-    CharacterInfoHolder* live = Instance.get();
-    if (live == nullptr) {
-        Instance = this;
-        DontDestroyOnLoad(gameObject());
-    } else if (&live->gameObject() != &gameObject()) {
-        Destroy(gameObject());
-    }
+    Claim(*this, HolderLifetime::Process, OnDuplicate::DestroyObject);
 }
 
 }  // namespace Zelvo::Project::Scripts::Character_Customization_Scene

@@ -13,10 +13,9 @@
 
 namespace Zelvo::Project::Scripts::Character_Customization_Scene {
 
-class CharacterInfoHolder : public Expo::Platform::Component {
+class CharacterInfoHolder : public Expo::Platform::Component,
+                            public Expo::Platform::Holder<CharacterInfoHolder> {
 public:
-    static inline Expo::Platform::Ref<CharacterInfoHolder> Instance;
-
     Model::MaleAvatarInfo maleAvatarInfo;
     Model::FemaleAvatarInfo femaleAvatarInfo;
 

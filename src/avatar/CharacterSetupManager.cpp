@@ -28,7 +28,7 @@ void Walk(const Ref<GameObject>& model, bool walk) {
 }  // namespace
 
 void CharacterSetupManager::Start() {
-    m_referenceManagerCustomizationReferences = ReferenceManagerCustomization::Instance;
+    m_referenceManagerCustomizationReferences = ReferenceManagerCustomization::Instance();
     SetupCharacter();
     maleCharacterCustomizer = CustomizerOf(m_maleAvatar);
     femaleCharacterCustomizer = CustomizerOf(m_femaleAvatar);
@@ -37,7 +37,7 @@ void CharacterSetupManager::Start() {
 
 void CharacterSetupManager::SetupCharacter() {
     selectedAvatar = m_maleAvatar;
-    CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get();
+    CharacterInfoHolder* holder = CharacterInfoHolder::Instance();
     if (holder == nullptr) {
         Log::Warning("No avatar records to dress the models from");
     }
@@ -76,12 +76,12 @@ void CharacterSetupManager::SetupCharacter() {
 
     ReferenceManagerCustomization* hub = m_referenceManagerCustomizationReferences.get();
     if (hub == nullptr) {
-        hub = ReferenceManagerCustomization::Instance.get();
+        hub = ReferenceManagerCustomization::Instance();
     }
     if (hub == nullptr) {
         return;
     }
-    hub->avatarInfoUpdated.Raise();
+    hub->AvatarInfoUpdated();
     if (hub->selectionPanel) {
         hub->selectionPanel->SetActive(false);
     }

@@ -27,7 +27,7 @@ void Hide(const Ref<GameObject>& section) {
 }  // namespace
 
 void CustomizerOptionsManager::Awake() {
-    _referenceManagerCustomization = ReferenceManagerCustomization::Instance;
+    _referenceManagerCustomization = ReferenceManagerCustomization::Instance();
     if (!uiManagerCharacterCustomizer && _referenceManagerCustomization) {
         uiManagerCharacterCustomizer = _referenceManagerCustomization->uiManagerCharacterCustomizer;
     }
@@ -44,7 +44,7 @@ void CustomizerOptionsManager::OnDisable() {
 }
 
 void CustomizerOptionsManager::SetAppearance() {
-    const Core::AppManager* app = Core::AppManager::Instance.get();
+    const Core::AppManager* app = Core::AppManager::Instance();
     if (app == nullptr || app->isMaleAvatar) {
         SetMaleAppearance();
     } else {

@@ -34,7 +34,7 @@ bool ReadRecord(const std::string& path, Record& out) {
 }  // namespace
 
 void LoadAvatarInfoLocal::Awake() {
-    appManager = Core::AppManager::Instance;
+    appManager = Core::AppManager::Instance();
     m_characterSetupManager = GetComponent<CharacterSetupManager>();
 }
 
@@ -47,7 +47,7 @@ void LoadAvatarInfoLocal::LoadMaleAvatarInfo() {
     }
     Model::MaleAvatarInfo info;
     if (ReadRecord(AllUrls::MaleAvatarInfoDestination, info)) {
-        if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get()) {
+        if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance()) {
             holder->maleAvatarInfo = info;
         }
     }
@@ -64,7 +64,7 @@ void LoadAvatarInfoLocal::LoadFemaleAvatarInfo() {
     } else {
         Model::FemaleAvatarInfo info;
         if (ReadRecord(AllUrls::FemaleAvatarInfoDestination, info)) {
-            if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get()) {
+            if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance()) {
                 holder->femaleAvatarInfo = info;
             }
         }

@@ -3,9 +3,7 @@
 namespace Zelvo::Project::Scripts::Character_Customization_Scene {
 
 void ReferenceManagerCustomization::Awake() {
-    if (!Instance) {
-        Instance = this;
-    }
+    Claim(*this, Expo::Platform::HolderLifetime::Scene, Expo::Platform::OnDuplicate::StayIdle);
 }
 
 }  // namespace Zelvo::Project::Scripts::Character_Customization_Scene

@@ -21,10 +21,9 @@ class StoreAvatarInfoLocal;
 class CameraViewManager;
 class UiManagerCharacterCustomizer;
 
-class ReferenceManagerCustomization : public Expo::Platform::Component {
+class ReferenceManagerCustomization : public Expo::Platform::Component,
+                                      public Expo::Platform::Holder<ReferenceManagerCustomization> {
 public:
-    static inline Expo::Platform::Ref<ReferenceManagerCustomization> Instance;
-
     Expo::Platform::Ref<CustomizerOptionsManager> customizationUiController;
     Expo::Platform::Ref<UiManagerCustomizationScene> uiManagerCustomizationScene;
     Expo::Platform::Ref<CharacterSetupManager> characterSetupManager;
@@ -41,7 +40,9 @@ public:
     Expo::Platform::Ref<Expo::Platform::GameObject> selectionPanel;
     Expo::Platform::Ref<Expo::Platform::GameObject> maleViewPos;
     Expo::Platform::Ref<Expo::Platform::GameObject> femaleViewPos;
-    Expo::Platform::Event<> avatarInfoUpdated;  // the gender or the dressed records changed
+    // The gender or the dressed records changed; raised through AvatarInfoUpdated().
+    Expo::Platform::OwnedEvent<ReferenceManagerCustomization> avatarInfoUpdated;
+    void AvatarInfoUpdated() { avatarInfoUpdated.Raise(); }  // Tells the listeners of avatarInfoUpdated.
 
     // The profile-photo controls.
     Expo::Platform::Ref<Expo::Platform::UI::RawImage> previewRawImage;

@@ -33,7 +33,7 @@ bool WriteRecord(const std::string& path, const std::string& json) {
 template <class Info>
 void StoreRecord(const char* gender, const CharacterCustomizer* c, Info CharacterInfoHolder::*record,
                  const std::string& path, std::string& written) {
-    CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get();
+    CharacterInfoHolder* holder = CharacterInfoHolder::Instance();
     if (holder == nullptr || c == nullptr) {
         Log::Warning(std::string("Cannot store the ") + gender + " avatar: no holder or model");
         return;
@@ -60,7 +60,7 @@ void StoreRecord(const char* gender, const CharacterCustomizer* c, Info Characte
 template <class Info>
 void ResetRecord(Info CharacterInfoHolder::*record, const std::string& path, std::string_view done,
                  CharacterSetupManager* setup) {
-    if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get()) {
+    if (CharacterInfoHolder* holder = CharacterInfoHolder::Instance()) {
         holder->*record = Info();
         WriteRecord(path, Json::ToJson(holder->*record));
     }
@@ -92,7 +92,7 @@ void StoreAvatarInfoLocal::StoreFemaleAvatarInfo() {
 void StoreAvatarInfoLocal::UploadAvatarData() {
     // Play leaves this scene at once: the upload runs on the holder that outlives it, or
     // the visitor's choice would be lost whenever the lobby loads before the answer.
-    Component* owner = CharacterInfoHolder::Instance.get();
+    Component* owner = CharacterInfoHolder::Instance();
     if (owner == nullptr || !owner->gameObject().activeInHierarchy()) {
         owner = this;
     }

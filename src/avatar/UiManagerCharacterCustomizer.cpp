@@ -53,7 +53,7 @@ void UiManagerCharacterCustomizer::OnDisable() {
 }
 
 CharacterCustomizer* UiManagerCharacterCustomizer::Current() const {
-    const Core::AppManager* app = Core::AppManager::Instance.get();
+    const Core::AppManager* app = Core::AppManager::Instance();
     return (app == nullptr || app->isMaleAvatar) ? maleCharacterCustomizer.get()
                                                  : femaleCharacterCustomizer.get();
 }
@@ -125,7 +125,7 @@ void UiManagerCharacterCustomizer::SetLabels(const CharacterCustomizer& c, Avata
 }
 
 void UiManagerCharacterCustomizer::StoreCharacterInfo() {
-    ReferenceManagerCustomization* hub = ReferenceManagerCustomization::Instance.get();
+    ReferenceManagerCustomization* hub = ReferenceManagerCustomization::Instance();
     if (hub != nullptr && hub->storeAvatarInfoLocal) {
         hub->storeAvatarInfoLocal->StoreMaleAvatarInfo();
         hub->storeAvatarInfoLocal->StoreFemaleAvatarInfo();

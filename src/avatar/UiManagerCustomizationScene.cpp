@@ -18,7 +18,7 @@ void SetActive(const Ref<GameObject>& object, bool active) {
 }
 
 ReferenceManagerCustomization* Hub() {
-    return ReferenceManagerCustomization::Instance.get();
+    return ReferenceManagerCustomization::Instance();
 }
 
 }  // namespace

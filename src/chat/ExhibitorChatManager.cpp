@@ -39,12 +39,7 @@ void ChatManager::ApplySettings(const Expo::Platform::Config& config) {
 }
 
 void ChatManager::Awake() {
-    if (Instance() != nullptr && Instance() != this) {
-        Expo::Platform::Destroy(gameObject());
-        return;
-    }
-    instance = this;
-    Expo::Platform::DontDestroyOnLoad(gameObject());
+    Claim(*this, Expo::Platform::HolderLifetime::Process, Expo::Platform::OnDuplicate::DestroyObject);
 }
 
 void ChatManager::OnEnable() {
@@ -63,12 +58,6 @@ void ChatManager::OnEnable() {
 
 void ChatManager::OnDisable() {
     m_socketSubscriptions.clear();
-}
-
-void ChatManager::OnDestroy() {
-    if (instance == this) {
-        instance.Reset();
-    }
 }
 
 void ChatManager::InitChat(const std::string& newToken) {

@@ -28,23 +28,21 @@ struct HttpResponse;
 
 namespace Zelvo::Project::WebSocket::Scripts::Connection {
 
-class ChatManager final : public Expo::Platform::Component {
+class ChatManager final : public Expo::Platform::Component, public Expo::Platform::Holder<ChatManager> {
 public:
     using Participants = std::optional<std::vector<Participant>>;
     using Message = NewMessagePayload::Payload;
 
-    static ChatManager* Instance() { return instance.get(); }  // The one live service, or null.
-
     // The users list (or none) has arrived, and on GetCachedOtherUsers().
-    static inline Expo::Platform::Event<const Participants&> onChatUsersReceived;
+    static inline Expo::Platform::OwnedEvent<ChatManager, const Participants&> onChatUsersReceived;
     // A new message of the current chat arrived over the socket.
-    static inline Expo::Platform::Event<const Message&> onChatMessageReceived;
+    static inline Expo::Platform::OwnedEvent<ChatManager, const Message&> onChatMessageReceived;
     // A chat's history arrived and is not empty.
-    static inline Expo::Platform::Event<const std::vector<Message>&> onChatMessagesReceived;
+    static inline Expo::Platform::OwnedEvent<ChatManager, const std::vector<Message>&> onChatMessagesReceived;
     // The backend opened a chat with an exhibitor; its window id.
-    static inline Expo::Platform::Event<const std::string&> onStartNewChat;
+    static inline Expo::Platform::OwnedEvent<ChatManager, const std::string&> onStartNewChat;
     // The current chat was stopped.
-    static inline Expo::Platform::Event<> onStopCurrentChat;
+    static inline Expo::Platform::OwnedEvent<ChatManager> onStopCurrentChat;
 
     std::optional<Participant> selfProfile;
     Participants otherProfiles;  // none until the first answer
@@ -71,7 +69,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     Expo::Platform::Task GetSelfProfileCo(std::string token, std::uint64_t signIn);
@@ -85,8 +82,6 @@ private:
     static bool NetworkFailed(const Expo::Platform::HttpResponse& response,
                               const std::string& withToken);  // No answer at all (logged).
     void OnChatNewMessageReceived(const NewMessagePayload& newMessagePayload);
-
-    static inline Expo::Platform::Ref<ChatManager> instance;
 
     // Counts sign-ins and sign-outs, so that an answer to a request of an earlier sign-in
     // never lands in the current one.

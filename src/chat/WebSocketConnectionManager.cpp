@@ -4,7 +4,6 @@
 
 #include "chat/ChatWire.h"
 #include "chat/Constants.h"
-#include "platform/beast/beast_websocket.h"
 #include "platform/config.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -21,12 +20,9 @@ void WebSocketConnectionManager::ApplySettings(const Expo::Platform::Config& con
 }
 
 void WebSocketConnectionManager::Awake() {
-    if (Instance() != nullptr && Instance() != this) {
-        Expo::Platform::Destroy(gameObject());
+    if (!Claim(*this, Expo::Platform::HolderLifetime::Process, Expo::Platform::OnDuplicate::DestroyObject)) {
         return;
     }
-    instance = this;
-    Expo::Platform::DontDestroyOnLoad(gameObject());
     if (Expo::Platform::Engine* engine = Expo::Platform::Engine::Current()) {
         m_ioSource = engine->AddIoSource([this] { DispatchMessageQueue(); }, [this] { return Busy(); });
     }
@@ -34,9 +30,6 @@ void WebSocketConnectionManager::Awake() {
 
 void WebSocketConnectionManager::OnDestroy() {
     m_ioSource.Reset();
-    if (instance == this) {
-        instance.Reset();
-    }
     // Destroying a connection ends it (the transport closes it in an orderly way).
     websocket.reset();
     m_retired.clear();
@@ -48,22 +41,20 @@ void WebSocketConnectionManager::OnApplicationQuit() {
 
 void WebSocketConnectionManager::InitSocket(const std::string& token) {
     if (websocket) {
-        for (const auto id : m_listeners) {
-            websocket->RemoveListener(id);
-        }
+        m_listeners.clear();
         websocket->Close();
         m_retired.push_back(std::move(websocket));
     }
     m_listeners.clear();
     m_token = token;
 
-    websocket = socketFactory ? socketFactory() : Expo::Platform::MakeBeastWebSocket();
-    m_listeners = {
-        websocket->AddOpenListener([this] { OnOpen(); }),
-        websocket->AddErrorListener([this](const std::string& text) { OnError(text); }),
-        websocket->AddCloseListener([this](int code, const std::string&) { OnClose(code); }),
-        websocket->AddMessageListener([this](const std::string& text) { OnMessage(text); }),
-    };
+    websocket = Expo::Platform::WebSockets::Make();  // the client host installs the transport
+    m_listeners.push_back(websocket->AddOpenListener([this] { OnOpen(); }));
+    m_listeners.push_back(websocket->AddErrorListener([this](const std::string& text) { OnError(text); }));
+    m_listeners.push_back(
+        websocket->AddCloseListener([this](int code, const std::string&) { OnClose(code); }));
+    m_listeners.push_back(
+        websocket->AddMessageListener([this](const std::string& text) { OnMessage(text); }));
     const std::string url = BASE_SOCKET_URL + Expo::Chat::EncodeQueryValue(token);
     if (!websocket->Connect(url)) {
         Log::Error("Chat socket: cannot connect to \"" + Expo::Chat::Redact(BASE_SOCKET_URL, token) +

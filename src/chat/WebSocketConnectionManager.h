@@ -21,21 +21,19 @@ struct Config;
 
 namespace Zelvo::Project::WebSocket::Scripts::Connection {
 
-class WebSocketConnectionManager final : public Expo::Platform::Component {
+class WebSocketConnectionManager final : public Expo::Platform::Component,
+                                         public Expo::Platform::Holder<WebSocketConnectionManager> {
 public:
-    // The one live manager, or null.
-    static WebSocketConnectionManager* Instance() { return instance.get(); }
-
-    static inline Expo::Platform::Event<const WelcomePayload&> onChatWelcome;
-    static inline Expo::Platform::Event<const NewMessagePayload&> onChatNewMessageReceived;
-    static inline Expo::Platform::Event<const InitChatPayload&> onChatInitialized;
-    static inline Expo::Platform::Event<> onChatConnected;
-    static inline Expo::Platform::Event<> onChatDisconnected;
+    static inline Expo::Platform::OwnedEvent<WebSocketConnectionManager, const WelcomePayload&> onChatWelcome;
+    static inline Expo::Platform::OwnedEvent<WebSocketConnectionManager, const NewMessagePayload&>
+        onChatNewMessageReceived;
+    static inline Expo::Platform::OwnedEvent<WebSocketConnectionManager, const InitChatPayload&>
+        onChatInitialized;
+    static inline Expo::Platform::OwnedEvent<WebSocketConnectionManager> onChatConnected;
+    static inline Expo::Platform::OwnedEvent<WebSocketConnectionManager> onChatDisconnected;
 
     std::string BASE_SERVER_URL;  // the chat backend's host name
     std::string BASE_SOCKET_URL;  // ws(s)://host/ws?authToken= ; the token is appended
-    // Makes each new connection; empty: the Boost.Beast client with certificate verification.
-    Expo::Platform::WebSocketFactory socketFactory;
 
     // The current connection; none before the first InitSocket, kept (closed) after CloseSocket.
     std::unique_ptr<Expo::Platform::WebSocket> websocket;
@@ -61,10 +59,8 @@ private:
     void OnClose(int code);
     void OnMessage(const std::string& text);
 
-    static inline Expo::Platform::Ref<WebSocketConnectionManager> instance;
-
     Expo::Platform::Subscription m_ioSource;
-    std::vector<Expo::Platform::WebSocket::ListenerId> m_listeners;     // on `websocket`
+    std::vector<Expo::Platform::Subscription> m_listeners;              // on `websocket`
     std::vector<std::unique_ptr<Expo::Platform::WebSocket>> m_retired;  // closing; destroyed once closed
     std::string m_token;  // kept only to keep it out of logged error texts
 };

@@ -10,7 +10,7 @@ namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
 class ClearItems : public Expo::Platform::Component {
 public:
-    Expo::Platform::Event<> OnDisableEvent;  // Raised whenever the panel becomes inactive.
+    Expo::Platform::OwnedEvent<ClearItems> OnDisableEvent;  // Raised whenever the panel becomes inactive.
 
     // Keeps `subscription` listening to the panel's closing (once; nothing when the panel is missing).
     static void Listen(const Expo::Platform::Ref<ClearItems>& panel,

@@ -10,7 +10,7 @@ namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 using namespace Expo::Platform;
 
 void ConcertDayItem::OnEnable() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::ClearItems::Listen(hub->ConcertEventsClearItems, m_clear, [this] { ClearItems(); });
     }
     if (UI::Toggle* t = _toggle.get()) {
@@ -45,13 +45,13 @@ void ConcertDayItem::Start() {
 }
 
 void ConcertDayItem::ClearItems() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         RemoveAllChildren(hub->convertEventParent.get());
     }
 }
 
 void ConcertDayItem::FillConcerts() {
-    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
+    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance();
     if (hub == nullptr) {
         return;
     }

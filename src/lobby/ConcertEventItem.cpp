@@ -23,7 +23,7 @@ void ConcertEventItem::OnDisable() {
 }
 
 void ConcertEventItem::Start() {
-    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
+    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance();
     if (timeText) {
         timeText->SetText(concertEvent.start_time + " - " + concertEvent.end_time);
     }

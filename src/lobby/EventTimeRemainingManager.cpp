@@ -8,6 +8,7 @@
 
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
+using Expo::Platform::WhileAlive;
 using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
 
 void EventTimeRemainingManager::Start() {
@@ -17,8 +18,8 @@ void EventTimeRemainingManager::Start() {
 }
 
 void EventTimeRemainingManager::StartGettingRemainingTime() {
-    JwtTokenData::ReuseOrFetch(WhileOwnerAlive(*this, [this] { GotJwtToken(); }),
-                               WhileOwnerAlive(*this, [this] { Failed(); }));
+    JwtTokenData::ReuseOrFetch(WhileAlive(*this, [this] { GotJwtToken(); }),
+                               WhileAlive(*this, [this] { Failed(); }));
 }
 
 void EventTimeRemainingManager::GotJwtToken() {
@@ -38,10 +39,10 @@ void EventTimeRemainingManager::GetEventTimesRemainingData() {
         Failed();
         return;
     }
-    request->GetConcertTimeRemainingData([this] { GotConcerRemainingTime(); },
-                                         [this] { FailedToGetConcertRemainingTime(); });
-    request->GetWebinarsTimeRemainingData([this] { GotWebinarRemainingTime(); },
-                                          [this] { FailedToGetWebinarRemainingTime(); });
+    request->GetConcertTimeRemainingData(WhileAlive(*this, [this] { GotConcerRemainingTime(); }),
+                                         WhileAlive(*this, [this] { FailedToGetConcertRemainingTime(); }));
+    request->GetWebinarsTimeRemainingData(WhileAlive(*this, [this] { GotWebinarRemainingTime(); }),
+                                          WhileAlive(*this, [this] { FailedToGetWebinarRemainingTime(); }));
 }
 
 void EventTimeRemainingManager::GotWebinarRemainingTime() {

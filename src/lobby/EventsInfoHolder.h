@@ -8,10 +8,8 @@
 
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
-class EventsInfoHolder : public Expo::Platform::Component {
+class EventsInfoHolder : public Expo::Platform::Component, public Expo::Platform::Holder<EventsInfoHolder> {
 public:
-    static inline Expo::Platform::Ref<EventsInfoHolder> Instance;
-
     EventsResponse webinarResponse;
     EventsResponse concertResponse;
     EventsResponse specialEventResponse;

@@ -24,18 +24,18 @@ void EventsManager::Start() {
     _loadLiveWebinarsInfo = FindObjectOfType<LoadLiveWebinarsInfo>(true);
     _loadConcertInfo = FindObjectOfType<LoadConcertInfo>(true);
 
-    JwtTokenData* holder = JwtTokenData::Instance.get();
+    JwtTokenData* holder = JwtTokenData::Instance();
     if (holder == nullptr || !holder->_getJwtToken) {
         OnFail();
         return;
     }
     ++m_webinarsPending;
-    holder->_getJwtToken->GetToken(WhileOwnerAlive(*this,
-                                                   [this] {
-                                                       WebinarsDone();
-                                                       GetAllData();
-                                                   }),
-                                   WhileOwnerAlive(*this, [this] {
+    holder->_getJwtToken->GetToken(WhileAlive(*this,
+                                              [this] {
+                                                  WebinarsDone();
+                                                  GetAllData();
+                                              }),
+                                   WhileAlive(*this, [this] {
                                        WebinarsDone();
                                        OnFail();
                                    }));
@@ -59,33 +59,36 @@ void EventsManager::GetAllData() {
 void EventsManager::GetWebinarEventData() {
     if (GetEventsResponse* r = _getEventsResponse.get()) {
         ++m_webinarsPending;
-        r->GetWebinarEventData(
-            [this] {
-                WebinarsDone();
-                GotWebinarData();
-            },
-            [this] {
-                WebinarsDone();
-                OnFail();
-            });
+        r->GetWebinarEventData(WhileAlive(*this,
+                                          [this] {
+                                              WebinarsDone();
+                                              GotWebinarData();
+                                          }),
+                               WhileAlive(*this, [this] {
+                                   WebinarsDone();
+                                   OnFail();
+                               }));
     }
 }
 
 void EventsManager::GetSpecialEventData() {
     if (GetEventsResponse* r = _getEventsResponse.get()) {
-        r->GetSpecialEventData([this] { GotSpecialEventsData(); }, [this] { OnFail(); });
+        r->GetSpecialEventData(WhileAlive(*this, [this] { GotSpecialEventsData(); }),
+                               WhileAlive(*this, [this] { OnFail(); }));
     }
 }
 
 void EventsManager::GetLiveWebinarEventData() {
     if (GetEventsResponse* r = _getEventsResponse.get()) {
-        r->GetLiveWebinarEventData([this] { GotLiveWebinarData(); }, [this] { OnFail(); });
+        r->GetLiveWebinarEventData(WhileAlive(*this, [this] { GotLiveWebinarData(); }),
+                                   WhileAlive(*this, [this] { OnFail(); }));
     }
 }
 
 void EventsManager::GetConcertEventData() {
     if (GetEventsResponse* r = _getEventsResponse.get()) {
-        r->GetConcertEventData([this] { GotConcertData(); }, [this] { OnFail(); });
+        r->GetConcertEventData(WhileAlive(*this, [this] { GotConcertData(); }),
+                               WhileAlive(*this, [this] { OnFail(); }));
     }
 }
 
@@ -114,7 +117,7 @@ void EventsManager::GotConcertData() {
 }
 
 void EventsManager::OnFail() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         hub->ShowNoData();
     }
 }

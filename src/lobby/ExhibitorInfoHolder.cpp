@@ -3,12 +3,7 @@
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
 void ExhibitorInfoHolder::Awake() {
-    if (Instance && Instance.get() != this) {
-        Expo::Platform::Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    Expo::Platform::DontDestroyOnLoad(gameObject());
+    Claim(*this, Expo::Platform::HolderLifetime::Process, Expo::Platform::OnDuplicate::DestroyObject);
 }
 
 }  // namespace Zelvo::Project::Scripts::Menu_Scene::Events

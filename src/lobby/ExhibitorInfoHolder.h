@@ -9,10 +9,9 @@
 
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
-class ExhibitorInfoHolder : public Expo::Platform::Component {
+class ExhibitorInfoHolder : public Expo::Platform::Component,
+                            public Expo::Platform::Holder<ExhibitorInfoHolder> {
 public:
-    static inline Expo::Platform::Ref<ExhibitorInfoHolder> Instance;
-
     ExhibitorResponse exhibitorResponse;
     std::string exhibitorSlug;
     std::string categorySlug;

@@ -9,25 +9,27 @@
 
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
+using Expo::Platform::WhileAlive;
 using Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData;
 
 void ExhibitorManager::Start() {
     _getExhibitorData = GetComponent<GetExhibitorData>();
     _searchInstantiation = GetComponent<SearchInstantiation>();
-    _exhibitorInfoHolder = ExhibitorInfoHolder::Instance;
-    JwtTokenData::ReuseOrFetch(WhileOwnerAlive(*this, [this] { GotJwtToken(); }),
-                               WhileOwnerAlive(*this, [this] { FailedRequest(); }));
+    _exhibitorInfoHolder = ExhibitorInfoHolder::Instance();
+    JwtTokenData::ReuseOrFetch(WhileAlive(*this, [this] { GotJwtToken(); }),
+                               WhileAlive(*this, [this] { FailedRequest(); }));
 }
 
 void ExhibitorManager::GotJwtToken() {
     if (GetExhibitorData* request = _getExhibitorData.get()) {
-        request->GetExhibitorDataFromAPI([this] { GotExhibitorData(); }, [this] { FailedRequest(); });
+        request->GetExhibitorDataFromAPI(WhileAlive(*this, [this] { GotExhibitorData(); }),
+                                         WhileAlive(*this, [this] { FailedRequest(); }));
     }
 }
 
 void ExhibitorManager::GotExhibitorData() {
     ExhibitorInfoHolder* holder =
-        _exhibitorInfoHolder ? _exhibitorInfoHolder.get() : ExhibitorInfoHolder::Instance.get();
+        _exhibitorInfoHolder ? _exhibitorInfoHolder.get() : ExhibitorInfoHolder::Instance();
     SearchInstantiation* search = _searchInstantiation.get();
     if (holder == nullptr || search == nullptr) {
         return;
@@ -37,7 +39,7 @@ void ExhibitorManager::GotExhibitorData() {
 }
 
 void ExhibitorManager::FailedRequest() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         hub->ShowNoData();
     }
 }

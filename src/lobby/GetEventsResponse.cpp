@@ -15,7 +15,7 @@ using Core::BackendRequest;
 namespace {
 
 Ref<UI::Button> ButtonOf(GetEventsResponse::Kind kind) {
-    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
+    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance();
     if (hub == nullptr) {
         return {};
     }
@@ -69,12 +69,12 @@ std::string_view GetEventsResponse::QueryOf(Kind kind) {
 }
 
 void GetEventsResponse::Start() {
-    _eventsInfoHolder = EventsInfoHolder::Instance;
+    _eventsInfoHolder = EventsInfoHolder::Instance();
 }
 
 EventsInfoHolder* GetEventsResponse::Holder() {
     if (!_eventsInfoHolder) {
-        _eventsInfoHolder = EventsInfoHolder::Instance;
+        _eventsInfoHolder = EventsInfoHolder::Instance();
     }
     return _eventsInfoHolder.get();
 }
@@ -107,14 +107,14 @@ void GetEventsResponse::TakeMicrophonePermission() {
 }
 
 Task GetEventsResponse::EventsRequestCo(Kind kind, Core::Callback onSuccess, Core::Callback onFail) {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         hub->ShowLoading();
     }
     const BackendRequest request =
         BackendRequest::Get(Core::AllUrls::EventsDataUrl).Query(QueryOf(kind)).ServiceToken();
     AwaitCallback<BackendReply> sending = Core::SendBackendRequest(request);
     const BackendReply reply = co_await sending;
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         hub->HideLoading();
     }
     if (kind == Kind::Webinars) {
@@ -125,7 +125,7 @@ Task GetEventsResponse::EventsRequestCo(Kind kind, Core::Callback onSuccess, Cor
     auto fail = [&] {
         Run(onFail);
         SetInteractable(ButtonOf(kind), false);
-        if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+        if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
             hub->ShowNoData();
         }
     };

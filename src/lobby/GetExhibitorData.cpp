@@ -22,7 +22,7 @@ void GetExhibitorData::GetExhibitors() {
 
 Task GetExhibitorData::GetExhibitorDataCo() {
     // The indicator shown is the one hidden again, even if the hub changes meanwhile.
-    Ref<ReferenceManagerMenu> hub = ReferenceManagerMenu::Instance;
+    Ref<ReferenceManagerMenu> hub = ReferenceManagerMenu::Instance();
     if (hub) {
         hub->ShowLoading();
     }
@@ -36,7 +36,7 @@ Task GetExhibitorData::GetExhibitorDataCo() {
         if (_onFail) {
             _onFail();
         }
-        if (ReferenceManagerMenu* live = ReferenceManagerMenu::Instance.get()) {
+        if (ReferenceManagerMenu* live = ReferenceManagerMenu::Instance()) {
             live->ShowNoData();
         }
     };
@@ -52,7 +52,7 @@ Task GetExhibitorData::GetExhibitorDataCo() {
         co_return;
     }
     const bool ok = response.statusCode == Core::kStatusSuccess;
-    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get()) {
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance()) {
         holder->exhibitorResponse = std::move(response);
     }
     if (!ok) {

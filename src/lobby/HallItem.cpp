@@ -11,7 +11,7 @@ namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 using Zelvo::Project::Scripts::SeminarItemScript;
 
 void HallItem::OnEnable() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::ClearItems::Listen(hub->SeminarEventsClearItems, m_clear, [this] { ClearItems(); });
     }
     if (Expo::Platform::UI::Toggle* t = _toggle.get()) {
@@ -28,7 +28,7 @@ void HallItem::OnDisable() {
 }
 
 void HallItem::Start() {
-    eventsInfoHolder = EventsInfoHolder::Instance;
+    eventsInfoHolder = EventsInfoHolder::Instance();
     if (Expo::Platform::UI::Toggle* t = _toggle.get()) {
         t->SetGroup(toggleGroup.get());
     }
@@ -39,13 +39,13 @@ void HallItem::Start() {
 }
 
 void HallItem::ClearItems() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         RemoveAllChildren(hub->webinarParent.get());
     }
 }
 
 void HallItem::FillSeminars() {
-    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
+    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance();
     EventsInfoHolder* holder = eventsInfoHolder.get();
     if (hub == nullptr || holder == nullptr) {
         return;

@@ -28,15 +28,4 @@ T* AddItem(const Expo::Platform::Template& itemTemplate, Expo::Platform::GameObj
     return item.GetComponent<T>();
 }
 
-// The callback, run only while `owner` exists: for callbacks handed to the service token
-// request, which outlives the lobby.
-template <class T>
-std::function<void()> WhileOwnerAlive(T& owner, std::function<void()> fn) {
-    return [alive = Expo::Platform::Ref<T>(&owner), fn = std::move(fn)] {
-        if (alive && fn) {
-            fn();
-        }
-    };
-}
-
 }  // namespace Zelvo::Project::Scripts::Menu_Scene::Events

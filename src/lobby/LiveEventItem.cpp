@@ -12,7 +12,7 @@ using namespace Expo::Platform;
 using Zelvo::Project::Scripts::Video_Player_Scene::VideoLinkHolder;
 
 void LiveEventItem::OnEnable() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::ClearItems::Listen(hub->SeminarEventsClearItems, m_clear, [this] { ClearItems(); });
     }
     if (UI::Toggle* t = toggle.get()) {
@@ -43,7 +43,7 @@ void LiveEventItem::Start() {
 }
 
 void LiveEventItem::ClearItems() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         RemoveAllChildren(hub->speakerThumbParent.get());
     }
 }
@@ -55,7 +55,7 @@ void LiveEventItem::OnToggle(bool isOn) {
     if (VideoLinkHolder* holder = VideoLinkHolder::Instance()) {
         holder->selectedWebinarLink = GetVideoLink(liveDigitalEvent);
     }
-    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
+    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance();
     if (hub == nullptr) {
         return;
     }

@@ -9,7 +9,7 @@ using namespace Expo::Platform;
 void LiveWebinarSpeakerItem::OnEnable() {
     if (UI::Toggle* t = toggle.get()) {
         m_toggle = t->onValueChanged.Subscribe([this](bool on) {
-            ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
+            ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance();
             if (on && hub != nullptr && hub->speakerBioText) {
                 hub->speakerBioText->SetText(speaker.bio);
             }
@@ -28,7 +28,7 @@ void LiveWebinarSpeakerItem::Start() {
     if (speakerDesignationText) {
         speakerDesignationText->SetText(speaker.name + "\n" + speaker.designation);
     }
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         hub->LoadImageInUi(speakerThumb, speaker.image);
     }
     if (activate && toggle) {

@@ -9,7 +9,7 @@
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
 void LoadConcertInfo::OnEnable() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::ClearItems::Listen(hub->ConcertEventsClearItems, m_clear, [this] { ClearItems(); });
     }
 }
@@ -20,7 +20,7 @@ void LoadConcertInfo::ClearItems() {
 
 void LoadConcertInfo::InstantiateConcertDays() {
     ClearItems();
-    EventsInfoHolder* holder = EventsInfoHolder::Instance.get();
+    EventsInfoHolder* holder = EventsInfoHolder::Instance();
     if (holder == nullptr) {
         return;
     }

@@ -9,7 +9,7 @@
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
 void LoadLiveWebinarsInfo::OnEnable() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::ClearItems::Listen(hub->SeminarEventsClearItems, m_clear, [this] { ClearItems(); });
     }
 }
@@ -26,7 +26,7 @@ void LoadLiveWebinarsInfo::ClearItems() {
 
 void LoadLiveWebinarsInfo::InstantiateLiveEvents() {
     ClearItems();
-    EventsInfoHolder* holder = EventsInfoHolder::Instance.get();
+    EventsInfoHolder* holder = EventsInfoHolder::Instance();
     if (holder == nullptr) {
         return;
     }

@@ -9,7 +9,7 @@
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
 void LoadSpecialEventInfo::OnEnable() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::ClearItems::Listen(hub->specialEventsClearItems, m_clear, [this] { ClearItems(); });
     }
 }
@@ -20,7 +20,7 @@ void LoadSpecialEventInfo::ClearItems() {
 
 void LoadSpecialEventInfo::InstantiateEvents() {
     ClearItems();
-    EventsInfoHolder* holder = EventsInfoHolder::Instance.get();
+    EventsInfoHolder* holder = EventsInfoHolder::Instance();
     if (holder == nullptr) {
         return;
     }

@@ -9,7 +9,7 @@
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
 void LoadWebinarInfo::OnEnable() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::ClearItems::Listen(hub->SeminarEventsClearItems, m_clear, [this] { ClearItems(); });
     }
 }
@@ -20,7 +20,7 @@ void LoadWebinarInfo::ClearItems() {
 
 void LoadWebinarInfo::InstantiateDays() {
     ClearItems();
-    EventsInfoHolder* holder = EventsInfoHolder::Instance.get();
+    EventsInfoHolder* holder = EventsInfoHolder::Instance();
     if (holder == nullptr) {
         return;
     }

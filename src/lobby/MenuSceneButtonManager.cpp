@@ -41,7 +41,7 @@ void MenuSceneButtonManager::Awake() {
 }
 
 void MenuSceneButtonManager::OnEnable() {
-    if (Core::AppManager* app = Core::AppManager::Instance.get()) {
+    if (Core::AppManager* app = Core::AppManager::Instance()) {
         m_notifications = app->notificationReceived.Subscribe([this] {
             InstantiateNotification();
             ShowTicker();
@@ -55,7 +55,7 @@ void MenuSceneButtonManager::OnDisable() {
 
 void MenuSceneButtonManager::Start() {
     SettingsStore& settings = Services::Settings();
-    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
+    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance();
     if (hub == nullptr || !settings.HasKey(Core::UniversalAudioManager::kVolumeKey)) {
         return;
     }
@@ -84,7 +84,7 @@ void MenuSceneButtonManager::OnExteriorButtonClick() {
 }
 
 void MenuSceneButtonManager::OnTovanZoneButtonClick() {
-    if (Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance.get()) {
+    if (Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance()) {
         holder->categorySlugForBaseScene = std::string(ZoneButtonToggleManager::tovanZoneSlug);
         holder->categorySlug = std::string(ZoneButtonToggleManager::tovanZoneSlug);
     }
@@ -103,8 +103,7 @@ void MenuSceneButtonManager::OnStartTourButtonClick() {
 
 void MenuSceneButtonManager::OpenStream(const std::string& link, void (*select)(), bool needsLink) {
     if (needsLink && link.empty()) {
-        if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
-            hub && hub->joinEventMessagePanel) {
+        if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance(); hub && hub->joinEventMessagePanel) {
             hub->joinEventMessagePanel->Show();
         }
         return;
@@ -147,8 +146,8 @@ void MenuSceneButtonManager::OnClickSoundOn(bool isOn) {
 }
 
 void MenuSceneButtonManager::InstantiateNotification() {
-    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
-    const Core::AppManager* app = Core::AppManager::Instance.get();
+    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance();
+    const Core::AppManager* app = Core::AppManager::Instance();
     if (hub == nullptr) {
         return;
     }
@@ -165,19 +164,19 @@ void MenuSceneButtonManager::InstantiateNotification() {
 }
 
 void MenuSceneButtonManager::ShowTicker() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get(); hub && hub->notiTicker) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance(); hub && hub->notiTicker) {
         hub->notiTicker->SetActive(true);
     }
 }
 
 void MenuSceneButtonManager::ClearAll() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::RemoveAllChildren(hub->notiTemplateParent.get());
     }
 }
 
 void MenuSceneButtonManager::OnLogoutButtonClicked() {
-    if (Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance.get()) {
+    if (Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance()) {
         user->loginInfo.userName.clear();
         user->loginInfo.password.clear();
         user->loginInfo.authToken.clear();
@@ -191,7 +190,7 @@ void MenuSceneButtonManager::OnLogoutButtonClicked() {
 
 Task MenuSceneButtonManager::StoreLoginInfoInLocal(double delaySeconds) {
     co_await Seconds(delaySeconds);
-    if (const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance.get()) {
+    if (const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance()) {
         Auth_Scene::SessionFile::Write(user->loginInfo, *mSecurityManager, Core::AllUrls::m_securityKey);
     }
     if (switchScene) {

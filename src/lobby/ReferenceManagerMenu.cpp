@@ -7,9 +7,7 @@ namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 using namespace Expo::Platform;
 
 void ReferenceManagerMenu::Awake() {
-    if (!Instance) {
-        Instance = this;
-    }
+    Claim(*this, Expo::Platform::HolderLifetime::Scene, Expo::Platform::OnDuplicate::StayIdle);
 }
 
 void ReferenceManagerMenu::LoadImageInUi(Ref<UI::Image> image, const std::string& url) {

@@ -18,10 +18,9 @@ namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
 class ClearItems;
 
-class ReferenceManagerMenu : public Expo::Platform::Component {
+class ReferenceManagerMenu : public Expo::Platform::Component,
+                             public Expo::Platform::Holder<ReferenceManagerMenu> {
 public:
-    static inline Expo::Platform::Ref<ReferenceManagerMenu> Instance;
-
     Expo::Platform::Template webinarTemplate;
     Expo::Platform::Ref<Expo::Platform::GameObject> webinarParent;
     Expo::Platform::Ref<Core::LoadImage> loadImage;

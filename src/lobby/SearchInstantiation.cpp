@@ -17,7 +17,7 @@ void SearchInstantiation::OnEnable() {
         m_field =
             field->onValueChanged.Subscribe([this](const std::string& text) { OnSearchKeyChanged(text); });
     }
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::ClearItems::Listen(hub->ExhibitorentsEventClearItems, m_clear, [this] { ClearAllResult(); });
     }
 }

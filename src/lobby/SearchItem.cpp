@@ -108,13 +108,13 @@ void SearchItem::Start() {
 }
 
 void SearchItem::ShowConfirmationPopup() {
-    if (Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance.get()) {
+    if (Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance()) {
         holder->exhibitorSlug = exhibitorData.slug;
         holder->selectedStallName = exhibitorData.company_name;
         holder->categorySlug = exhibitorData.stall.stall_category.slug;
         holder->categorySlugForBaseScene = exhibitorData.stall.stall_category.slug;
     }
-    if (Events::ReferenceManagerMenu* hub = Events::ReferenceManagerMenu::Instance.get()) {
+    if (Events::ReferenceManagerMenu* hub = Events::ReferenceManagerMenu::Instance()) {
         if (hub->exhibitorSelectionConfirmation) {
             hub->exhibitorSelectionConfirmation->Show();
         }

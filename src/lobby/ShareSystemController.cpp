@@ -37,7 +37,7 @@ void ShareSystemController::OnSharePhotoButtonClicked() {
 }
 
 void ShareSystemController::OnShareLinkButtonClicked() {
-    const Core::AppManager* app = Core::AppManager::Instance.get();
+    const Core::AppManager* app = Core::AppManager::Instance();
     Services::TheDevice().ShareText(app != nullptr ? app->androidLink : std::string());
 }
 

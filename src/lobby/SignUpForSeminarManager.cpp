@@ -19,7 +19,7 @@ using Menu_Scene::Events::SetInteractable;
 
 namespace {
 ReferenceManagerMenu* Hub() {
-    return ReferenceManagerMenu::Instance.get();
+    return ReferenceManagerMenu::Instance();
 }
 }  // namespace
 
@@ -55,7 +55,7 @@ void SignUpForSeminarManager::SetCheckboxStatus() {
 }
 
 void SignUpForSeminarManager::GetSeminarWishList() {
-    const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance.get();
+    const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance();
     if (user == nullptr || user->loginInfo.authToken.empty()) {
         Log::Info("No access token");
         return;

@@ -18,7 +18,7 @@ void SpecialEventItem::OnDisable() {
 }
 
 void SpecialEventItem::Start() {
-    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get();
+    ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance();
     if (titleText) {
         titleText->SetText(digitalEvent.title);
     }
@@ -51,7 +51,7 @@ void SpecialEventItem::Start() {
 
 void SpecialEventItem::LoadImage() {
     if (!digitalEvent.speakers.empty()) {
-        if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+        if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
             hub->LoadImageInUi(speakerImage, digitalEvent.speakers.front().image);
         }
     }

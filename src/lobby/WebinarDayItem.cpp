@@ -8,7 +8,7 @@
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
 void WebinarDayItem::OnEnable() {
-    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance.get()) {
+    if (ReferenceManagerMenu* hub = ReferenceManagerMenu::Instance()) {
         Events::ClearItems::Listen(hub->SeminarEventsClearItems, m_clear, [this] { ClearItems(); });
     }
 }

@@ -10,7 +10,7 @@ using Events::ReferenceManagerMenu;
 
 namespace {
 ReferenceManagerMenu* Hub() {
-    return ReferenceManagerMenu::Instance.get();
+    return ReferenceManagerMenu::Instance();
 }
 }  // namespace
 
@@ -18,7 +18,7 @@ void ZoneButtonToggleManager::Choose(bool isOn, std::string_view slug, SpriteFie
     if (!isOn) {
         return;
     }
-    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get()) {
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance()) {
         holder->categorySlug = std::string(slug);
         holder->categorySlugForBaseScene = std::string(slug);
     }

@@ -19,9 +19,9 @@ public:
     bool startAfterPreparation = true;
     Expo::Platform::Ref<Expo::Platform::VideoPlayer> videoPlayer;
     Expo::Platform::Ref<Expo::Platform::AudioSource> audioSource;
-    Expo::Platform::Event<> onPrepared;
-    Expo::Platform::Event<> onStartedPlaying;
-    Expo::Platform::Event<> onFinishedPlaying;
+    Expo::Platform::OwnedEvent<CustomVideoController> onPrepared;
+    Expo::Platform::OwnedEvent<CustomVideoController> onStartedPlaying;
+    Expo::Platform::OwnedEvent<CustomVideoController> onFinishedPlaying;
 
     bool StartAfterPreparation() const { return startAfterPreparation; }
     void SetStartAfterPreparation(bool value) { startAfterPreparation = value; }
@@ -34,9 +34,9 @@ public:
     void SetVolume(float value);
     Expo::Platform::UI::RawImage* Screen() const { return screen.get(); }
     void SetScreen(Expo::Platform::UI::RawImage* value) { screen = value; }
-    Expo::Platform::Event<>& OnPrepared() { return onPrepared; }
-    Expo::Platform::Event<>& OnStartedPlaying() { return onStartedPlaying; }
-    Expo::Platform::Event<>& OnFinishedPlaying() { return onFinishedPlaying; }
+    Expo::Platform::OwnedEvent<CustomVideoController>& OnPrepared() { return onPrepared; }
+    Expo::Platform::OwnedEvent<CustomVideoController>& OnStartedPlaying() { return onStartedPlaying; }
+    Expo::Platform::OwnedEvent<CustomVideoController>& OnFinishedPlaying() { return onFinishedPlaying; }
 
     void PrepareForUrl(const std::string& url);
     void PrepareForClip(const Expo::Platform::VideoClip& clip);

@@ -66,7 +66,7 @@ void PushMessagingInitialize::CloudMessagingInit(const std::shared_ptr<PushMessa
 }
 
 void PushMessagingInitialize::OnTokenReceived(PushMessaging*, const PushTokenReceivedEventArgs& token) {
-    if (AppManager* app = AppManager::Instance.get()) {
+    if (AppManager* app = AppManager::Instance()) {
         app->fcmToken = token.Token;
     }
     Log::Info("Received a push registration token");
@@ -76,12 +76,9 @@ void PushMessagingInitialize::OnMessageReceived(PushMessaging*, const PushMessag
     const std::string body = e.Message.Notification ? e.Message.Notification->Body : std::string();
     Log::Info("Received a new message from: " + e.Message.From);
     Log::Info("Message : " + body);
-    AppManager* app = AppManager::Instance.get();
+    AppManager* app = AppManager::Instance();
     if (app == nullptr) {
         return;
     }
-    app->notificationList.push_back(body);
-    if (app->notificationReceived.ListenerCount() > 0) {
-        app->notificationReceived.Raise();
-    }
+    app->AddNotification(body);
 }

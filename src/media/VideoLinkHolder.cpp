@@ -5,12 +5,7 @@ namespace Zelvo::Project::Scripts::Video_Player_Scene {
 using namespace Expo::Platform;
 
 void VideoLinkHolder::Awake() {
-    if (s_instance && s_instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    s_instance = Ref<VideoLinkHolder>(this);
-    DontDestroyOnLoad(gameObject());
+    Claim(*this, HolderLifetime::Process, OnDuplicate::DestroyObject);
 }
 
 void VideoLinkHolder::SetSelectedSpecialEventLink() {

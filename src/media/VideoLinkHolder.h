@@ -9,15 +9,13 @@
 
 namespace Zelvo::Project::Scripts::Video_Player_Scene {
 
-class VideoLinkHolder : public Expo::Platform::Component {
+class VideoLinkHolder : public Expo::Platform::Component, public Expo::Platform::Holder<VideoLinkHolder> {
 public:
     std::string videoLink;
     std::string eventName;
     std::string selectedConcertLink;
     std::string selectedWebinarLink;
     std::string selectedSpecialEventLink;
-
-    static VideoLinkHolder* Instance() { return s_instance.get(); }
 
     void SetSelectedSpecialEventLink();
     void SetSelectedWebinarLink();
@@ -27,7 +25,6 @@ protected:
     void Awake() override;
 
 private:
-    static inline Expo::Platform::Ref<VideoLinkHolder> s_instance;
 };
 
 }  // namespace Zelvo::Project::Scripts::Video_Player_Scene

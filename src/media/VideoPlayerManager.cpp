@@ -4,7 +4,6 @@
 #include "app/SwitchScene.h"
 #include "app/UniversalAudioManager.h"
 #include "media/VideoLinkHolder.h"
-#include "scenes/templates/BasicPopup.h"
 
 namespace Zelvo::Project::Scripts::Video_Player_Scene {
 
@@ -33,13 +32,8 @@ void VideoPlayerManager::SetVideoLink() {
         text->SetText(holder != nullptr ? holder->eventName : std::string());
     }
     if (holder == nullptr || holder->videoLink.empty()) {
-        Ref<VideoPlayerManager> self(this);
-        Core::PopupScript::ShowPopup(Expo::Scenes::kBasicPopup, "", "No Video Found. Please try again later.",
-                                     [self] {
-                                         if (VideoPlayerManager* manager = self.get()) {
-                                             manager->LoadMenu();
-                                         }
-                                     });
+        Core::PopupScript::ShowPopup(Core::kBasicPopup, "", "No Video Found. Please try again later.",
+                                     WhileAlive(*this, [this] { LoadMenu(); }));
         return;
     }
     if (UI::UIView* loader = videoLoader.get()) {

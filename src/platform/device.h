@@ -41,7 +41,6 @@ public:
     void ForceReachability(std::optional<bool> forced);  // Fixed answer, or nullopt for the probe.
     void SetReachabilityTarget(std::string host, std::uint16_t port);  // TCP probe target; "" = interfaces.
     void SetProbeInterval(std::chrono::milliseconds interval);         // Minimum time between probes.
-    void SetProbeTimeout(std::chrono::milliseconds timeout);           // A probe unanswered this long fails.
 
     // ---- System browser.
     void OpenUrl(const std::string& url);  // Records it, then calls onOpenUrl.

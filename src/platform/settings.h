@@ -44,7 +44,6 @@ public:
 
     Result<void> Save();  // Writes the file atomically when anything changed.
     void Reload();        // Drops unsaved changes and reads the file again.
-    const std::string& FileName() const { return m_fileName; }  // The file's name in the data folder.
 
 private:
     using Entry = std::variant<std::int32_t, float, std::string>;

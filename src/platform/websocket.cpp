@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <mutex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -23,12 +24,6 @@ struct MessageEvent {
     std::string text;
 };
 using QueuedEvent = std::variant<OpenEvent, ErrorEvent, CloseEvent, MessageEvent>;
-
-template <class Fn>
-struct Listener {
-    WebSocket::ListenerId id;
-    std::shared_ptr<Fn> fn;
-};
 
 bool IsAsciiAlpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -60,33 +55,16 @@ struct WebSocket::Core {
     mutable std::mutex queueMutex;
     std::vector<QueuedEvent> queue;
 
-    // Main-loop only.
-    ListenerId nextId = 1;
-    std::vector<Listener<OpenListener>> open;
-    std::vector<Listener<ErrorListener>> error;
-    std::vector<Listener<CloseListener>> close;
-    std::vector<Listener<MessageListener>> message;
+    // Main-loop only. Cleared when the client is destroyed, so that a dispatch in progress
+    // calls no further listener.
+    Event<> open;
+    Event<const std::string&> error;
+    Event<int, const std::string&> close;
+    Event<const std::string&> message;
 
     void Push(QueuedEvent event) {
         std::lock_guard lock(queueMutex);
         queue.push_back(std::move(event));
-    }
-
-    template <class Fn>
-    static bool StillListed(const std::vector<Listener<Fn>>& list, ListenerId id) {
-        return std::any_of(list.begin(), list.end(), [id](const auto& l) { return l.id == id; });
-    }
-
-    // Snapshot first: listeners added while raising wait for the next event, removed ones are skipped.
-    template <class Fn, class... Args>
-    void Raise(std::vector<Listener<Fn>> Core::*member, const Args&... args) {
-        const std::vector<Listener<Fn>> snapshot = this->*member;
-        for (const auto& listener : snapshot) {
-            if (destroyed.load() || !StillListed(this->*member, listener.id)) {
-                continue;
-            }
-            (*listener.fn)(args...);
-        }
     }
 };
 
@@ -94,6 +72,10 @@ WebSocket::WebSocket() : m_core(std::make_shared<Core>()) {}
 
 WebSocket::~WebSocket() {
     m_core->destroyed.store(true);
+    m_core->open.Clear();
+    m_core->error.Clear();
+    m_core->close.Clear();
+    m_core->message.Clear();
 }
 
 WebSocketState WebSocket::State() const {
@@ -121,39 +103,20 @@ void WebSocket::QueueMessage(std::string text) {
     m_core->Push(MessageEvent{std::move(text)});
 }
 
-WebSocket::ListenerId WebSocket::AddOpenListener(OpenListener listener) {
-    const ListenerId id = m_core->nextId++;
-    m_core->open.push_back({id, std::make_shared<OpenListener>(std::move(listener))});
-    return id;
+Subscription WebSocket::AddOpenListener(OpenListener listener) {
+    return m_core->open.Subscribe(std::move(listener));
 }
 
-WebSocket::ListenerId WebSocket::AddErrorListener(ErrorListener listener) {
-    const ListenerId id = m_core->nextId++;
-    m_core->error.push_back({id, std::make_shared<ErrorListener>(std::move(listener))});
-    return id;
+Subscription WebSocket::AddErrorListener(ErrorListener listener) {
+    return m_core->error.Subscribe(std::move(listener));
 }
 
-WebSocket::ListenerId WebSocket::AddCloseListener(CloseListener listener) {
-    const ListenerId id = m_core->nextId++;
-    m_core->close.push_back({id, std::make_shared<CloseListener>(std::move(listener))});
-    return id;
+Subscription WebSocket::AddCloseListener(CloseListener listener) {
+    return m_core->close.Subscribe(std::move(listener));
 }
 
-WebSocket::ListenerId WebSocket::AddMessageListener(MessageListener listener) {
-    const ListenerId id = m_core->nextId++;
-    m_core->message.push_back({id, std::make_shared<MessageListener>(std::move(listener))});
-    return id;
-}
-
-void WebSocket::RemoveListener(ListenerId id) {
-    auto drop = [id](auto& list) {
-        list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& l) { return l.id == id; }),
-                   list.end());
-    };
-    drop(m_core->open);
-    drop(m_core->error);
-    drop(m_core->close);
-    drop(m_core->message);
+Subscription WebSocket::AddMessageListener(MessageListener listener) {
+    return m_core->message.Subscribe(std::move(listener));
 }
 
 std::size_t WebSocket::QueuedCount() const {
@@ -176,13 +139,13 @@ std::size_t WebSocket::DispatchMessageQueue() {
         }
         ++raised;
         if (std::holds_alternative<OpenEvent>(event)) {
-            core->Raise(&Core::open);
+            core->open.Raise();
         } else if (const auto* e = std::get_if<ErrorEvent>(&event)) {
-            core->Raise(&Core::error, e->text);
+            core->error.Raise(e->text);
         } else if (const auto* c = std::get_if<CloseEvent>(&event)) {
-            core->Raise(&Core::close, c->code, c->reason);
+            core->close.Raise(c->code, c->reason);
         } else if (const auto* m = std::get_if<MessageEvent>(&event)) {
-            core->Raise(&Core::message, m->text);
+            core->message.Raise(m->text);
         }
     }
     return raised;
@@ -325,5 +288,55 @@ std::optional<WebSocketUrl> ParseWebSocketUrl(std::string_view url) {
     }
     return out;
 }
+
+namespace WebSockets {
+
+namespace {
+
+// What Make() returns without an installed factory: every connection fails at once.
+class NoWebSocket final : public WebSocket {
+public:
+    bool Connect(const std::string& url) override {
+        if (!ParseWebSocketUrl(url) || !ExchangeState(WebSocketState::Idle, WebSocketState::Closed)) {
+            return false;
+        }
+        QueueError("No WebSocket transport");
+        QueueClose(kWebSocketCloseAbnormal, "");
+        return true;
+    }
+    bool Send(const std::string&) override { return false; }
+    void Close(int, const std::string&) override {}
+};
+
+std::mutex g_factoryMutex;
+WebSocketFactory g_factory;
+
+}  // namespace
+
+std::unique_ptr<WebSocket> Make() {
+    WebSocketFactory factory;
+    {
+        const std::lock_guard lock(g_factoryMutex);
+        factory = g_factory;
+    }
+    if (factory) {
+        if (std::unique_ptr<WebSocket> socket = factory()) {
+            return socket;
+        }
+    }
+    return std::make_unique<NoWebSocket>();
+}
+
+ScopedFactory::ScopedFactory(WebSocketFactory factory) {
+    const std::lock_guard lock(g_factoryMutex);
+    m_previous = std::exchange(g_factory, std::move(factory));
+}
+
+ScopedFactory::~ScopedFactory() {
+    const std::lock_guard lock(g_factoryMutex);
+    g_factory = std::move(m_previous);
+}
+
+}  // namespace WebSockets
 
 }  // namespace Expo::Platform

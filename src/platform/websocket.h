@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/event.h"
+
 namespace Expo::Platform {
 
 enum class WebSocketState { Idle, Connecting, Open, Closing, Closed };  // Closed is final.
@@ -44,8 +46,7 @@ std::optional<WebSocketUrl> ParseWebSocketUrl(std::string_view url);  // Empty f
 
 class WebSocket {
 public:
-    using ListenerId = std::uint64_t;            // Names one listener for RemoveListener.
-    using OpenListener = std::function<void()>;  // The connection is open.
+    using OpenListener = std::function<void()>;                          // The connection is open.
     using ErrorListener = std::function<void(const std::string& text)>;  // What failed; a close follows.
     using CloseListener = std::function<void(int code, const std::string& reason)>;  // The connection ended.
     using MessageListener = std::function<void(const std::string& text)>;            // One received frame.
@@ -64,13 +65,14 @@ public:
 
     WebSocketState State() const;  // The transport's state now (may run ahead of the notifications).
 
-    ListenerId AddOpenListener(OpenListener listener);        // Called on dispatch of the open event.
-    ListenerId AddErrorListener(ErrorListener listener);      // Called with the error text.
-    ListenerId AddCloseListener(CloseListener listener);      // Called with the close code and reason.
-    ListenerId AddMessageListener(MessageListener listener);  // Called with each received frame's text.
-    void RemoveListener(ListenerId id);  // Safe from inside a listener; an unknown id is ignored.
+    // Each listener stays attached while its subscription lives (as with Event); resetting one
+    // from inside a listener is safe, and a listener added while raising hears the next event.
+    Subscription AddOpenListener(OpenListener listener);        // Called on dispatch of the open event.
+    Subscription AddErrorListener(ErrorListener listener);      // Called with the error text.
+    Subscription AddCloseListener(CloseListener listener);      // Called with the close code and reason.
+    Subscription AddMessageListener(MessageListener listener);  // Called with each received frame's text.
 
-    // A listener may remove listeners or destroy this object; dispatch then stops cleanly.
+    // A listener may drop subscriptions or destroy this object; dispatch then stops cleanly.
     std::size_t
     DispatchMessageQueue();           // Raises the queued notifications in arrival order; returns how many.
     std::size_t QueuedCount() const;  // Notifications waiting for dispatch (thread-safe).
@@ -90,5 +92,25 @@ private:
 };
 
 using WebSocketFactory = std::function<std::unique_ptr<WebSocket>()>;  // Makes a new, idle client.
+
+// The process's WebSocket clients, installed by the client host like the HTTP transport,
+// so that components never pick an implementation themselves.
+namespace WebSockets {
+// A new, idle client. Without a factory, a client whose connections end at once with the
+// error "No WebSocket transport" and close 1006.
+std::unique_ptr<WebSocket> Make();
+
+// Installs a factory for its lifetime and puts the previous one back (tests).
+class ScopedFactory {
+public:
+    explicit ScopedFactory(WebSocketFactory factory);
+    ~ScopedFactory();
+    ScopedFactory(const ScopedFactory&) = delete;
+    ScopedFactory& operator=(const ScopedFactory&) = delete;
+
+private:
+    WebSocketFactory m_previous;
+};
+}  // namespace WebSockets
 
 }  // namespace Expo::Platform

@@ -136,12 +136,14 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_sources.push_back(m_engine->AddIoSource([http = m_http.get()] { http->Poll(); },
                                               [http = m_http.get()] { return http->Busy(); }));
     m_sources.push_back(m_engine->AddIoSource(*m_realtime));
+    m_sockets = std::make_unique<WebSockets::ScopedFactory>(
+        m_options.sockets ? m_options.sockets : [] { return MakeBeastWebSocket(); });
     m_device->onQuit = [engine = m_engine.get()] { engine->Quit(); };
     // Without a relay in the settings the app runs as on a device without push support.
     if (!m_options.config.pushRelayUrl.empty()) {
         RelayPushOptions push;
         push.relayUrl = m_options.config.pushRelayUrl;
-        push.sockets = [] { return MakeBeastWebSocket(); };
+        push.sockets = [] { return WebSockets::Make(); };
         Push::Install(std::make_shared<RelayPushMessaging>(std::move(push)));  // polled by this engine
     }
     m_observer = std::make_unique<Observer>(*m_engine, *m_transcript);
@@ -171,6 +173,7 @@ ClientHost::~ClientHost() {
     m_settings.reset();
     Services::InstallDevice(m_previousDevice);
     Realtime::SetService(nullptr);
+    m_sockets.reset();
     if (m_device) {
         m_device->onQuit = nullptr;
         m_device->onOpenUrl = nullptr;

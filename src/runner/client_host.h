@@ -15,6 +15,7 @@
 #include "platform/config.h"
 #include "platform/engine/event.h"
 #include "platform/result.h"
+#include "platform/websocket.h"
 #include "runner/script.h"
 #include "runner/visitor_runner.h"
 
@@ -44,6 +45,7 @@ struct ClientOptions {
     ClockMode clock = ClockMode::Real;              // How frames are paced.
     std::ostream* transcript = nullptr;             // Where the transcript goes (null: standard output).
     std::shared_ptr<Platform::HttpTransport> http;  // Null: libcurl.
+    Platform::WebSocketFactory sockets;             // Empty: Boost.Beast.
     // Null: an in-process service in which this visitor is alone (no realtime peer runs yet).
     std::shared_ptr<Platform::RealtimeService> realtime;
     // Registers the scenes (null: every scene of the client). Runs with the engine current.
@@ -82,8 +84,9 @@ private:
     std::unique_ptr<Observer> m_observer;
     std::unique_ptr<WorldObserver> m_worldObserver;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
-    Platform::BeastWebSocketOptions m_previousSocketOptions;  // Put back when the client goes.
-    Platform::Device* m_previousDevice = nullptr;             // Put back when the client goes.
+    Platform::BeastWebSocketOptions m_previousSocketOptions;          // Put back when the client goes.
+    std::unique_ptr<Platform::WebSockets::ScopedFactory> m_sockets;  // Puts the previous factory back.
+    Platform::Device* m_previousDevice = nullptr;                    // Put back when the client goes.
     Platform::SettingsStore* m_previousSettings = nullptr;
 };
 

@@ -69,7 +69,7 @@ std::string TakeLimit(std::vector<WorldWord>& args, double& limit, const Duratio
 }
 
 MultiplayerReferenceManager* Hub() {
-    return MultiplayerReferenceManager::Instance.get();
+    return MultiplayerReferenceManager::Instance();
 }
 
 GameObject* Avatar() {

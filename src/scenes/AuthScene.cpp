@@ -68,40 +68,26 @@ Template CountryItemTemplate(Ref<UI::ToggleGroup> group) {
     });
 }
 
-void BuildAuthScene(const std::string& flagServiceBaseUrl) {
-    RegisterBasicPopupTemplate();
-    SceneKit::AddSceneFlow();
-    SceneKit::AddInternetChecker(/*checkContinuously=*/false);
+// The controls that the scene wires after building the panels.
+struct AuthControls {
+    UI::Button* loginTab = nullptr;
+    UI::Button* registerTab = nullptr;
+    UI::Toggle* phoneToggle = nullptr;
+    UI::Toggle* emailToggle = nullptr;
+    GameObject* phoneRow = nullptr;
+    UI::Button* countryButton = nullptr;
+    UI::Button* submitOtp = nullptr;
+    UI::Toggle* male = nullptr;
+    UI::Toggle* female = nullptr;
+    UI::Toggle* others = nullptr;
+};
 
-    // The avatar records arrive with the profile, before the customization scene needs them.
-    GameObject::Create("CharacterInfoHolder").AddComponent<CharacterInfoHolder>();
-
-    // The hub first, so that every other component finds it when it wakes.
-    GameObject& managers = GameObject::Create("AuthManagers");
-    Auth::ReferenceManagerAuthScene& hub = managers.AddComponent<Auth::ReferenceManagerAuthScene>();
-    Auth::UiManagerAuthScene& uiManager = managers.AddComponent<Auth::UiManagerAuthScene>();
-    Auth::AuthSceneButtonManager& buttons = managers.AddComponent<Auth::AuthSceneButtonManager>();
-    managers.AddComponent<Auth::ClearAllInputFields>();
-    hub.uiManager = &uiManager;
-    hub.loadImage = &managers.AddComponent<LoadImage>();
-
-    UI::Canvas& canvas = UI::CreateCanvas("AuthCanvas");
-    GameObject& root = canvas.gameObject();
-
-    // Sign-in panel: tabs, contact kind, country selector, inputs, Sign In / Sign Up.
-    UI::UIView& signInPanel = UI::AddView(root, "SignInPanel");
-    GameObject& signIn = signInPanel.gameObject();
-    UI::Button& loginTab = UI::AddButton(signIn, "LoginTab", "Login");
-    UI::Button& registerTab = UI::AddButton(signIn, "RegisterTab", "Register");
-    UI::ToggleGroup& contactKind = UI::CreateUIObject("ContactKind", &signIn).AddComponent<UI::ToggleGroup>();
-    UI::Toggle& phoneToggle =
-        UI::AddToggle(contactKind.gameObject(), "PhoneToggle", "Phone", true, &contactKind);
-    UI::Toggle& emailToggle =
-        UI::AddToggle(contactKind.gameObject(), "EmailToggle", "E-mail", false, &contactKind);
-
-    GameObject& phoneRow = UI::CreateUIObject("PhoneRow", &signIn);
+// The country selector of the phone row: the button showing the choice and its dropdown list.
+void BuildCountrySelector(GameObject& phoneRow, Auth::ReferenceManagerAuthScene& hub,
+                          const std::string& flagServiceBaseUrl, AuthControls& controls) {
     GameObject& selectorObject = UI::CreateUIObject("CountrySelector", &phoneRow);
     UI::Button& countryButton = UI::AddButton(selectorObject, "CountryButton", "");
+    controls.countryButton = &countryButton;
     // The selector's logic lives on an object that is always active: the list loads and
     // the default dialling code is set even while the e-mail input is shown.
     GameObject& countryService = GameObject::Create("CountryService");
@@ -123,6 +109,24 @@ void BuildAuthScene(const std::string& flagServiceBaseUrl) {
     country.obj = CountryItemTemplate(&listGroup);
     hub.arrow = &arrow;
     hub.dropdown = &dropdown;
+}
+
+// Sign-in panel: tabs, contact kind, country selector, inputs, Sign In / Sign Up.
+void BuildSignInPanel(GameObject& root, Auth::ReferenceManagerAuthScene& hub,
+                      const std::string& flagServiceBaseUrl, AuthControls& controls) {
+    UI::UIView& signInPanel = UI::AddView(root, "SignInPanel");
+    GameObject& signIn = signInPanel.gameObject();
+    controls.loginTab = &UI::AddButton(signIn, "LoginTab", "Login");
+    controls.registerTab = &UI::AddButton(signIn, "RegisterTab", "Register");
+    UI::ToggleGroup& contactKind = UI::CreateUIObject("ContactKind", &signIn).AddComponent<UI::ToggleGroup>();
+    controls.phoneToggle =
+        &UI::AddToggle(contactKind.gameObject(), "PhoneToggle", "Phone", true, &contactKind);
+    controls.emailToggle =
+        &UI::AddToggle(contactKind.gameObject(), "EmailToggle", "E-mail", false, &contactKind);
+
+    GameObject& phoneRow = UI::CreateUIObject("PhoneRow", &signIn);
+    controls.phoneRow = &phoneRow;
+    BuildCountrySelector(phoneRow, hub, flagServiceBaseUrl, controls);
 
     UI::InputField& phone = UI::AddInputField(phoneRow, "PhoneInput", UI::ContentType::IntegerNumber);
     UI::InputField& email = UI::AddInputField(signIn, "EmailInput", UI::ContentType::EmailAddress);
@@ -132,15 +136,24 @@ void BuildAuthScene(const std::string& flagServiceBaseUrl) {
     UI::Button& signInButton = UI::AddButton(signIn, "SignInButton", "Sign In");
     UI::Button& signUpButton = UI::AddButton(signIn, "SignUpButton", "Sign Up");
     signUpButton.gameObject().SetActive(false);
+    hub.signInPanel = &signInPanel;
+    hub.phoneNumberIf = &phone;
+    hub.emailIf = &email;
+    hub.signInButton = &signInButton;
+    hub.signUpButton = &signUpButton;
+}
 
-    // OTP panel, shared by sign-in and registration.
+// OTP panel, shared by sign-in and registration.
+void BuildOtpPanel(GameObject& root, Auth::ReferenceManagerAuthScene& hub, AuthControls& controls) {
     UI::UIView& otpPanel = UI::AddView(root, "OtpPanel", /*startHidden=*/true);
     UI::AddText(otpPanel.gameObject(), "OtpHint", "Enter the code we sent you");
-    UI::InputField& otp = UI::AddInputField(otpPanel.gameObject(), "OtpInput", UI::ContentType::Pin);
-    UI::Button& submitOtp = UI::AddButton(otpPanel.gameObject(), "SubmitOtpButton", "Submit");
-    UI::Button& resendOtp = UI::AddButton(otpPanel.gameObject(), "ResendOtpButton", "Resend");
+    hub.otpIf = &UI::AddInputField(otpPanel.gameObject(), "OtpInput", UI::ContentType::Pin);
+    controls.submitOtp = &UI::AddButton(otpPanel.gameObject(), "SubmitOtpButton", "Submit");
+    hub.resendOtpButton = &UI::AddButton(otpPanel.gameObject(), "ResendOtpButton", "Resend");
+    hub.otpPanel = &otpPanel;
+}
 
-    // Registration panel.
+void BuildRegistrationPanel(GameObject& root, Auth::ReferenceManagerAuthScene& hub, AuthControls& controls) {
     UI::UIView& registrationPanel = UI::AddView(root, "RegistrationPanel", /*startHidden=*/true);
     GameObject& reg = registrationPanel.gameObject();
     UI::InputField& name = UI::AddInputField(reg, "NameInput");
@@ -150,37 +163,27 @@ void BuildAuthScene(const std::string& flagServiceBaseUrl) {
     age.placeholder->SetText("Age");
     regPhone.placeholder->SetText("Phone number");
     UI::ToggleGroup& genders = UI::CreateUIObject("Gender", &reg).AddComponent<UI::ToggleGroup>();
-    UI::Toggle& male = UI::AddToggle(genders.gameObject(), "MaleToggle", "Male", true, &genders);
-    UI::Toggle& female = UI::AddToggle(genders.gameObject(), "FemaleToggle", "Female", false, &genders);
-    UI::Toggle& others = UI::AddToggle(genders.gameObject(), "OthersToggle", "Others", false, &genders);
-    UI::Button& complete = UI::AddButton(reg, "CompleteRegistrationButton", "Complete Registration");
-
-    UI::UIView& circle = UI::AddView(root, "LoadingCircle", /*startHidden=*/true);
-    root.AddComponent<UniversalLoadingCircleController>().loadingUiView = &circle;
-
-    hub.signInPanel = &signInPanel;
-    hub.otpPanel = &otpPanel;
+    controls.male = &UI::AddToggle(genders.gameObject(), "MaleToggle", "Male", true, &genders);
+    controls.female = &UI::AddToggle(genders.gameObject(), "FemaleToggle", "Female", false, &genders);
+    controls.others = &UI::AddToggle(genders.gameObject(), "OthersToggle", "Others", false, &genders);
+    hub.completeRegistrationButton =
+        &UI::AddButton(reg, "CompleteRegistrationButton", "Complete Registration");
     hub.registrationPanel = &registrationPanel;
-    hub.phoneNumberIf = &phone;
-    hub.emailIf = &email;
-    hub.signInButton = &signInButton;
     hub.nameIf = &name;
     hub.ageIf = &age;
     hub.phoneNumberIfForReg = &regPhone;
-    hub.completeRegistrationButton = &complete;
-    hub.signUpButton = &signUpButton;
-    hub.resendOtpButton = &resendOtp;
-    hub.otpIf = &otp;
+}
 
-    // The request components and the flows.
+// The request components and the flows, and the session written after each sign-in and
+// restored when the scene starts.
+void BuildFlows(Auth::ReferenceManagerAuthScene& hub) {
     GameObject& signInObject = GameObject::Create("SignIn");
     signInObject.AddComponent<SignIn::LoginOtpInfo>();
     signInObject.AddComponent<SignIn::Login>();
     signInObject.AddComponent<SignIn::LoginOtpValidate>();
     signInObject.AddComponent<SignIn::GetUserInfo>();
     signInObject.AddComponent<SignIn::RefreshLoginToken>();
-    SignIn::SignInManager& signInManager = signInObject.AddComponent<SignIn::SignInManager>();
-    hub.signInManager = &signInManager;
+    hub.signInManager = &signInObject.AddComponent<SignIn::SignInManager>();
 
     GameObject& signUpObject = GameObject::Create("SignUp");
     signUpObject.AddComponent<SignUp::SignUpInfo>();
@@ -189,46 +192,78 @@ void BuildAuthScene(const std::string& flagServiceBaseUrl) {
     signUpObject.AddComponent<SignUp::SignUp>();
     hub.signUpManager = &signUpObject.AddComponent<SignUp::SignUpManager>();
 
-    // The session: written after each sign-in, restored when the scene starts.
     GameObject& session = GameObject::Create("Session");
     session.AddComponent<SignIn::StoreLoginInfo>();
     session.AddComponent<SignIn::AutoLogin>();
     session.AddComponent<SignIn::LoadLoginInfoFromLocal>();
+}
 
-    // Controls that the managers do not wire themselves.
-    Ref<GameObject> signInRef(&signInButton.gameObject());
-    Ref<GameObject> signUpRef(&signUpButton.gameObject());
-    OnClick(loginTab, buttons, [signInRef, signUpRef](Auth::AuthSceneButtonManager& b) {
+// Controls that the managers do not wire themselves.
+void WireControls(const AuthControls& c, Auth::ReferenceManagerAuthScene& hub,
+                  Auth::AuthSceneButtonManager& buttons) {
+    Ref<GameObject> signInRef(&hub.signInButton->gameObject());
+    Ref<GameObject> signUpRef(&hub.signUpButton->gameObject());
+    OnClick(*c.loginTab, buttons, [signInRef, signUpRef](Auth::AuthSceneButtonManager& b) {
         b.OnClickLogin();
         SetActive(signInRef, true);
         SetActive(signUpRef, false);
     });
-    OnClick(registerTab, buttons, [signInRef, signUpRef](Auth::AuthSceneButtonManager& b) {
+    OnClick(*c.registerTab, buttons, [signInRef, signUpRef](Auth::AuthSceneButtonManager& b) {
         b.OnClickRegister();
         SetActive(signInRef, false);
         SetActive(signUpRef, true);
     });
-    Ref<GameObject> phoneRowRef(&phoneRow);
-    Ref<GameObject> emailRef(&email.gameObject());
-    OnToggle(phoneToggle, buttons, [phoneRowRef, emailRef](Auth::AuthSceneButtonManager& b, bool isOn) {
+    Ref<GameObject> phoneRowRef(c.phoneRow);
+    Ref<GameObject> emailRef(&hub.emailIf->gameObject());
+    OnToggle(*c.phoneToggle, buttons, [phoneRowRef, emailRef](Auth::AuthSceneButtonManager& b, bool isOn) {
         if (isOn) {
             b.OnClickRegisterWithPhone();
             SetActive(phoneRowRef, true);
             SetActive(emailRef, false);
         }
     });
-    OnToggle(emailToggle, buttons, [phoneRowRef, emailRef](Auth::AuthSceneButtonManager& b, bool isOn) {
+    OnToggle(*c.emailToggle, buttons, [phoneRowRef, emailRef](Auth::AuthSceneButtonManager& b, bool isOn) {
         if (isOn) {
             b.OnClickRegisterWithEmail();
             SetActive(phoneRowRef, false);
             SetActive(emailRef, true);
         }
     });
-    OnClick(countryButton, buttons, [](Auth::AuthSceneButtonManager& b) { b.ShowCountryDropdown(true); });
-    OnClick(submitOtp, buttons, [](Auth::AuthSceneButtonManager& b) { b.OnClickSubmitOtpButton(); });
-    OnToggle(male, buttons, [](Auth::AuthSceneButtonManager& b, bool isOn) { b.OnSelectMale(isOn); });
-    OnToggle(female, buttons, [](Auth::AuthSceneButtonManager& b, bool isOn) { b.OnSelectFemale(isOn); });
-    OnToggle(others, buttons, [](Auth::AuthSceneButtonManager& b, bool isOn) { b.OnSelectOthers(isOn); });
+    OnClick(*c.countryButton, buttons, [](Auth::AuthSceneButtonManager& b) { b.ShowCountryDropdown(true); });
+    OnClick(*c.submitOtp, buttons, [](Auth::AuthSceneButtonManager& b) { b.OnClickSubmitOtpButton(); });
+    OnToggle(*c.male, buttons, [](Auth::AuthSceneButtonManager& b, bool isOn) { b.OnSelectMale(isOn); });
+    OnToggle(*c.female, buttons, [](Auth::AuthSceneButtonManager& b, bool isOn) { b.OnSelectFemale(isOn); });
+    OnToggle(*c.others, buttons, [](Auth::AuthSceneButtonManager& b, bool isOn) { b.OnSelectOthers(isOn); });
+}
+
+void BuildAuthScene(const std::string& flagServiceBaseUrl) {
+    RegisterBasicPopupTemplate();
+    SceneKit::AddSceneFlow();
+    SceneKit::AddInternetChecker(/*checkContinuously=*/false);
+
+    // The avatar records arrive with the profile, before the customization scene needs them.
+    GameObject::Create("CharacterInfoHolder").AddComponent<CharacterInfoHolder>();
+
+    // The hub first, so that every other component finds it when it wakes.
+    GameObject& managers = GameObject::Create("AuthManagers");
+    Auth::ReferenceManagerAuthScene& hub = managers.AddComponent<Auth::ReferenceManagerAuthScene>();
+    Auth::UiManagerAuthScene& uiManager = managers.AddComponent<Auth::UiManagerAuthScene>();
+    Auth::AuthSceneButtonManager& buttons = managers.AddComponent<Auth::AuthSceneButtonManager>();
+    managers.AddComponent<Auth::ClearAllInputFields>();
+    hub.uiManager = &uiManager;
+    hub.loadImage = &managers.AddComponent<LoadImage>();
+
+    UI::Canvas& canvas = UI::CreateCanvas("AuthCanvas");
+    GameObject& root = canvas.gameObject();
+    AuthControls controls;
+    BuildSignInPanel(root, hub, flagServiceBaseUrl, controls);
+    BuildOtpPanel(root, hub, controls);
+    BuildRegistrationPanel(root, hub, controls);
+    UI::UIView& circle = UI::AddView(root, "LoadingCircle", /*startHidden=*/true);
+    root.AddComponent<UniversalLoadingCircleController>().loadingUiView = &circle;
+
+    BuildFlows(hub);
+    WireControls(controls, hub, buttons);
 }
 
 }  // namespace

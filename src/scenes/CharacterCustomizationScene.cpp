@@ -81,17 +81,16 @@ GameObject& ViewPosition(const char* name, glm::vec3 position) {
     return view;
 }
 
-void BuildCharacterCustomizationScene() {
-    RegisterBasicPopupTemplate();
-    SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
-    auto& checker = SceneKit::AddInternetChecker(/*checkContinuously=*/true);
+// The two models side by side, each turned by a swipe, and the camera's two views.
+struct Models {
+    Custom::CharacterCustomizer* male = nullptr;
+    Custom::CharacterCustomizer* female = nullptr;
+    GameObject* maleView = nullptr;
+    GameObject* femaleView = nullptr;
+};
 
-    // The hub first, so that every other component finds it when it wakes.
-    GameObject& managers = GameObject::Create("CustomizationManagers");
-    Custom::ReferenceManagerCustomization& hub =
-        managers.AddComponent<Custom::ReferenceManagerCustomization>();
-
-    // The two models side by side, each turned by a swipe.
+Models BuildModels() {
+    Models models;
     Custom::CharacterCustomizer& male = Custom::AvatarModel::Build(
         nullptr, "MaleAvatar", Custom::AvatarModel::VariantsFor(AvatarGender::Male));
     Custom::CharacterCustomizer& female = Custom::AvatarModel::Build(
@@ -102,30 +101,43 @@ void BuildCharacterCustomizationScene() {
     female.gameObject().AddComponent<Custom::SwipeRotate>();
     GameObject& maleView = ViewPosition("MaleViewPos", {-2.f, 1.6f, 3.5f});
     GameObject& femaleView = ViewPosition("FemaleViewPos", {2.f, 1.6f, 3.5f});
+    models.male = &male;
+    models.female = &female;
+    models.maleView = &maleView;
+    models.femaleView = &femaleView;
+    return models;
+}
 
-    // The camera starts at the male view; the transition finds it as the main camera.
+// The camera starts at the male view; the transition finds it as the main camera.
+Custom::CameraViewManager& BuildCamera(const GameObject& maleView) {
     GameObject& cameraObject = GameObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
     cameraObject.AddComponent<Camera>();
     cameraObject.transform().SetPosition(maleView.transform().position());
     cameraObject.transform().SetRotation(maleView.transform().rotation());
     cameraObject.AddComponent<CameraTransition>().transitionDuration = 0.75f;
-    Custom::CameraViewManager& views = cameraObject.AddComponent<Custom::CameraViewManager>();
+    return cameraObject.AddComponent<Custom::CameraViewManager>();
+}
 
-    Custom::CharacterSetupManager& setup = managers.AddComponent<Custom::CharacterSetupManager>();
-    setup.m_maleAvatar = &male.gameObject();
-    setup.m_femaleAvatar = &female.gameObject();
-    Custom::StoreAvatarInfoLocal& store = managers.AddComponent<Custom::StoreAvatarInfoLocal>();
-    managers.AddComponent<Custom::LoadAvatarInfoLocal>();
-    Custom::ButtonManagerCustomization& buttons = managers.AddComponent<Custom::ButtonManagerCustomization>();
-    Custom::UiManagerCustomizationScene& sceneUi =
-        managers.AddComponent<Custom::UiManagerCustomizationScene>();
-    Custom::LogoutManager& logout = managers.AddComponent<Custom::LogoutManager>();
-    UiManagerCharacterCustomizer& labels = managers.AddComponent<UiManagerCharacterCustomizer>();
-    labels.characterSetupManager = &setup;
-    labels.maleCharacterCustomizer = &male;
-    labels.femaleCharacterCustomizer = &female;
+// The canvas: gender toggles, the two panels, the option sections, the buttons and the
+// connectivity popup.
+struct CustomizationUi {
+    GameObject* selection = nullptr;
+    UI::Toggle* maleToggle = nullptr;
+    UI::Toggle* femaleToggle = nullptr;
+    UI::UIView* customizationPanel = nullptr;
+    UI::UIView* userInfoPanel = nullptr;
+    Custom::CustomizerOptionsManager* sections = nullptr;
+    UI::Toggle* walk = nullptr;
+    UI::Button* play = nullptr;
+    UI::Button* back = nullptr;
+    UI::Button* logoutButton = nullptr;
+    GameObject* internetPopup = nullptr;
+    UI::Button* quit = nullptr;
+};
 
+CustomizationUi BuildUi(UiManagerCharacterCustomizer& labels, Custom::CharacterCustomizer& male,
+                        Custom::CharacterCustomizer& female) {
     UI::Canvas& canvas = UI::CreateCanvas("CustomizationCanvas");
     GameObject& root = canvas.gameObject();
 
@@ -162,6 +174,59 @@ void BuildCharacterCustomizationScene() {
     UI::Button& quit = UI::AddButton(internetPopup, "QuitButton", "Quit");
     internetPopup.SetActive(false);
 
+    CustomizationUi ui;
+    ui.selection = &selection;
+    ui.maleToggle = &maleToggle;
+    ui.femaleToggle = &femaleToggle;
+    ui.customizationPanel = &customizationPanel;
+    ui.userInfoPanel = &userInfoPanel;
+    ui.sections = &sections;
+    ui.walk = &walk;
+    ui.play = &play;
+    ui.back = &back;
+    ui.logoutButton = &logoutButton;
+    ui.internetPopup = &internetPopup;
+    ui.quit = &quit;
+    return ui;
+}
+
+void BuildCharacterCustomizationScene() {
+    RegisterBasicPopupTemplate();
+    SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
+    auto& checker = SceneKit::AddInternetChecker(/*checkContinuously=*/true);
+
+    // The hub first, so that every other component finds it when it wakes.
+    GameObject& managers = GameObject::Create("CustomizationManagers");
+    Custom::ReferenceManagerCustomization& hub =
+        managers.AddComponent<Custom::ReferenceManagerCustomization>();
+
+    Models models = BuildModels();
+    Custom::CharacterCustomizer& male = *models.male;
+    Custom::CharacterCustomizer& female = *models.female;
+    GameObject& maleView = *models.maleView;
+    GameObject& femaleView = *models.femaleView;
+
+    Custom::CameraViewManager& views = BuildCamera(maleView);
+
+    Custom::CharacterSetupManager& setup = managers.AddComponent<Custom::CharacterSetupManager>();
+    setup.m_maleAvatar = &male.gameObject();
+    setup.m_femaleAvatar = &female.gameObject();
+    Custom::StoreAvatarInfoLocal& store = managers.AddComponent<Custom::StoreAvatarInfoLocal>();
+    managers.AddComponent<Custom::LoadAvatarInfoLocal>();
+    Custom::ButtonManagerCustomization& buttons = managers.AddComponent<Custom::ButtonManagerCustomization>();
+    Custom::UiManagerCustomizationScene& sceneUi =
+        managers.AddComponent<Custom::UiManagerCustomizationScene>();
+    Custom::LogoutManager& logout = managers.AddComponent<Custom::LogoutManager>();
+    UiManagerCharacterCustomizer& labels = managers.AddComponent<UiManagerCharacterCustomizer>();
+    labels.characterSetupManager = &setup;
+    labels.maleCharacterCustomizer = &male;
+    labels.femaleCharacterCustomizer = &female;
+
+    CustomizationUi ui = BuildUi(labels, male, female);
+    Custom::CustomizerOptionsManager& sections = *ui.sections;
+    UI::Toggle& maleToggle = *ui.maleToggle;
+    UI::Toggle& femaleToggle = *ui.femaleToggle;
+
     hub.customizationUiController = &sections;
     hub.uiManagerCustomizationScene = &sceneUi;
     hub.characterSetupManager = &setup;
@@ -170,12 +235,12 @@ void BuildCharacterCustomizationScene() {
     hub.switchScene = flow.switchScene;
     hub.cameraViewManager = &views;
     hub.uiManagerCharacterCustomizer = &labels;
-    hub.customizationPanel = &customizationPanel;
-    hub.userInfoPanel = &userInfoPanel;
+    hub.customizationPanel = ui.customizationPanel;
+    hub.userInfoPanel = ui.userInfoPanel;
     hub.customizationButton = &maleToggle;
     hub.infoButton = &femaleToggle;
-    hub.internetPopup = &internetPopup;
-    hub.selectionPanel = &selection;
+    hub.internetPopup = ui.internetPopup;
+    hub.selectionPanel = ui.selection;
     hub.maleViewPos = &maleView;
     hub.femaleViewPos = &femaleView;
 
@@ -183,12 +248,12 @@ void BuildCharacterCustomizationScene() {
              [](Custom::ButtonManagerCustomization& b, bool isOn) { b.OnCustomizationButtonClicked(isOn); });
     OnToggle(femaleToggle, buttons,
              [](Custom::ButtonManagerCustomization& b, bool isOn) { b.OnInfoButtonClicked(isOn); });
-    OnToggle(walk, buttons,
+    OnToggle(*ui.walk, buttons,
              [](Custom::ButtonManagerCustomization& b, bool isOn) { b.ToggleAnimationButton(isOn); });
-    OnClick(play, buttons, [](Custom::ButtonManagerCustomization& b) { b.OnPlayButtonClicked(); });
-    OnClick(back, buttons, [](Custom::ButtonManagerCustomization& b) { b.OnBackButtonClicked(); });
-    OnClick(logoutButton, logout, [](Custom::LogoutManager& l) { l.OnLogoutButtonClicked(); });
-    OnClick(quit, sceneUi, [](Custom::UiManagerCustomizationScene& u) { u.QuitApp(); });
+    OnClick(*ui.play, buttons, [](Custom::ButtonManagerCustomization& b) { b.OnPlayButtonClicked(); });
+    OnClick(*ui.back, buttons, [](Custom::ButtonManagerCustomization& b) { b.OnBackButtonClicked(); });
+    OnClick(*ui.logoutButton, logout, [](Custom::LogoutManager& l) { l.OnLogoutButtonClicked(); });
+    OnClick(*ui.quit, sceneUi, [](Custom::UiManagerCustomizationScene& u) { u.QuitApp(); });
     OnEvent(checker.internetUnavailable, sceneUi, &Custom::UiManagerCustomizationScene::ShowInternetPopup);
     OnEvent(checker.internetAvailable, sceneUi, &Custom::UiManagerCustomizationScene::HideInternetPopup);
 }

@@ -357,7 +357,7 @@ MenuSceneObjects BuildMenuSceneObjects() {
         UI::Text& confirmationText = UI::AddText(confirmation.gameObject(), "ExhibitorConfirmationText", "");
         confirmation.stateChanged.AddListener(
             [text = Ref<UI::Text>(confirmationText)](UI::UIViewState state) {
-                Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance.get();
+                Events::ExhibitorInfoHolder* holder = Events::ExhibitorInfoHolder::Instance();
                 if (state == UI::UIViewState::Showing && text && holder != nullptr) {
                     text->SetText("Do you want to visit <color=#FFFFFF>" + holder->selectedStallName +
                                   "'s </color>Stall?");

@@ -97,12 +97,8 @@ UI::UIView& ClosablePanel(GameObject& parent, const std::string& name) {
     UI::UIView& view = UI::AddView(parent, name, /*startHidden=*/true);
     view.showDuration = 0.1f;
     view.hideDuration = 0.1f;
-    Ref<UI::UIView> ref(view);
-    UI::AddButton(view.gameObject(), name + "CloseButton", "Close").onClick.AddListener([ref] {
-        if (ref) {
-            ref->Hide();
-        }
-    });
+    UI::AddButton(view.gameObject(), name + "CloseButton", "Close")
+        .onClick.AddListener(WhileAlive(view, [&view] { view.Hide(); }));
     return view;
 }
 

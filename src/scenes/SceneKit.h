@@ -70,31 +70,20 @@ Platform::UI::UIView& ClosablePanel(Platform::GameObject& parent, const std::str
 // Runs fn(target) when the button is tapped, while target exists.
 template <class T, class Fn>
 void OnClick(Platform::UI::Button& button, T& target, Fn fn) {
-    button.onClick.AddListener([ref = Platform::Ref<T>(&target), fn] {
-        if (T* t = ref.get()) {
-            fn(*t);
-        }
-    });
+    button.onClick.AddListener(Platform::WhileAlive(target, [&target, fn] { fn(target); }));
 }
 
 // Runs fn(target, isOn) when the toggle changes, while target exists.
 template <class T, class Fn>
 void OnToggle(Platform::UI::Toggle& toggle, T& target, Fn fn) {
-    toggle.onValueChanged.AddListener([ref = Platform::Ref<T>(&target), fn](bool isOn) {
-        if (T* t = ref.get()) {
-            fn(*t, isOn);
-        }
-    });
+    toggle.onValueChanged.AddListener(
+        Platform::WhileAlive(target, [&target, fn](bool isOn) { fn(target, isOn); }));
 }
 
 // Calls target's method when the event is raised, while target exists.
-template <class T>
-void OnEvent(Platform::Event<>& event, T& target, void (T::*fn)()) {
-    event.AddListener([ref = Platform::Ref<T>(&target), fn] {
-        if (T* t = ref.get()) {
-            (t->*fn)();
-        }
-    });
+template <class E, class T>
+void OnEvent(E& event, T& target, void (T::*fn)()) {
+    event.AddListener(Platform::WhileAlive(target, [&target, fn] { (target.*fn)(); }));
 }
 
 }  // namespace Expo::Scenes::SceneKit

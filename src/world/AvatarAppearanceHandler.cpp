@@ -72,11 +72,11 @@ CharacterCustomizer* AvatarAppearanceHandler::Customizer() const {
 }
 
 void AvatarAppearanceHandler::Appear() {
-    if (const CharacterInfoHolder* holder = CharacterInfoHolder::Instance.get()) {
+    if (const CharacterInfoHolder* holder = CharacterInfoHolder::Instance()) {
         m_maleAvatarInfo = holder->maleAvatarInfo;
         m_femaleAvatarInfo = holder->femaleAvatarInfo;
     }
-    const Core::AppManager* app = Core::AppManager::Instance.get();
+    const Core::AppManager* app = Core::AppManager::Instance();
     const bool male = app == nullptr || app->isMaleAvatar;
     NetworkView* view = m_view.get();
     if (view == nullptr) {

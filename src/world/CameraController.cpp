@@ -81,7 +81,7 @@ void CameraController::OnEnable() {
     }
     m_pivotOffset = {0, piovtY, 0};
     m_targetDistance = distance;
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub != nullptr && hub->player) {
         player = hub->player;
     }

@@ -41,7 +41,7 @@ void CharacterTriggerController::OnTriggerEnter(Collider& other) {
     }
     GameObject& volume = other.gameObject();
     m_inside.emplace_back(&volume);
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub == nullptr) {
         return;
     }

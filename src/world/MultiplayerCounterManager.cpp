@@ -21,7 +21,7 @@ GetMultiplayerCount* MultiplayerCounterManager::Request() {
 void MultiplayerCounterManager::CurrentMultiPlayerCount(Core::Callback _success, Core::Callback _fail) {
     success = std::move(_success);
     fail = std::move(_fail);
-    JwtTokenData::ReuseOrFetch(Core::WhileAlive(*this,
+    JwtTokenData::ReuseOrFetch(WhileAlive(*this,
                                                 [this] {
                                                     GetMultiplayerCount* request = Request();
                                                     if (request == nullptr) {
@@ -42,7 +42,7 @@ void MultiplayerCounterManager::CurrentMultiPlayerCount(Core::Callback _success,
                                                             }
                                                         });
                                                 }),
-                               Core::WhileAlive(*this, [this] {
+                               WhileAlive(*this, [this] {
                                    if (fail) {
                                        fail();
                                    }

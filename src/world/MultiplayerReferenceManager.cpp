@@ -10,9 +10,7 @@ namespace Zelvo::Project::Scripts::Multiplayer {
 using namespace Expo::Platform;
 
 void MultiplayerReferenceManager::Awake() {
-    if (!Instance) {
-        Instance = this;
-    }
+    Claim(*this, HolderLifetime::Scene, OnDuplicate::StayIdle);
     LoadConnectionData();
 }
 

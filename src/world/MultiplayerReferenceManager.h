@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/engine/holder.h"
 #include "platform/ui.h"
 #include "world/ConnectionData.h"
 
@@ -39,9 +40,9 @@ class MultiplayerSceneHandler;
 class PrepareMultiPlayer;
 class UiManagerMultiplayer;
 
-class MultiplayerReferenceManager : public Expo::Platform::Component {
+class MultiplayerReferenceManager : public Expo::Platform::Component,
+                                    public Expo::Platform::Holder<MultiplayerReferenceManager> {
 public:
-    static inline Expo::Platform::Ref<MultiplayerReferenceManager> Instance;
 
     // World objects.
     Expo::Platform::Ref<Expo::Platform::GameObject> player;  // the local avatar (state)

@@ -32,7 +32,7 @@ void HideView(const Ref<UI::UIView>& view) {
 
 void MultiplayerSceneButtonController::Start() {
     SettingsStore& settings = Services::Settings();
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub == nullptr || !settings.HasKey(Core::UniversalAudioManager::kVolumeKey)) {
         return;
     }
@@ -63,7 +63,7 @@ void MultiplayerSceneButtonController::LoadRandomHall() {
 }
 
 void MultiplayerSceneButtonController::LoadTovanZone(const std::string& zoneName) {
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub == nullptr) {
         return;
     }
@@ -72,7 +72,7 @@ void MultiplayerSceneButtonController::LoadTovanZone(const std::string& zoneName
         return;
     }
     hub->currentZoneSlug = std::string(tovanZoneSlug);
-    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get()) {
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance()) {
         holder->categorySlugForBaseScene = std::string(tovanZoneSlug);
         holder->categorySlug = std::string(tovanZoneSlug);
     }
@@ -83,8 +83,8 @@ void MultiplayerSceneButtonController::LoadTovanZone(const std::string& zoneName
 }
 
 void MultiplayerSceneButtonController::LoadExhibitorZone() {
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
-    ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance();
     if (hub == nullptr) {
         return;
     }
@@ -102,8 +102,8 @@ void MultiplayerSceneButtonController::LoadExhibitorZone() {
 }
 
 void MultiplayerSceneButtonController::LoadExhibitorThroughSearch() {
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
-    ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance();
     if (hub == nullptr) {
         return;
     }
@@ -116,8 +116,8 @@ void MultiplayerSceneButtonController::LoadExhibitorThroughSearch() {
 }
 
 void MultiplayerSceneButtonController::LoadExtendedExhibitor() {
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
-    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance();
         holder != nullptr && hub != nullptr) {
         holder->categorySlugForBaseScene = hub->currentZoneSlug;
         holder->categorySlug = hub->currentZoneSlug;
@@ -126,7 +126,7 @@ void MultiplayerSceneButtonController::LoadExtendedExhibitor() {
 }
 
 void MultiplayerSceneButtonController::LoadRandomZone() {
-    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance.get()) {
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance()) {
         holder->categorySlugForBaseScene = std::string(mibSlug);
         holder->categorySlug = std::string(mibSlug);
     }

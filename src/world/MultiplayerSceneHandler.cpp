@@ -26,7 +26,7 @@ using namespace Expo::Platform;
 namespace {
 
 MultiplayerReferenceManager* Hub() {
-    return MultiplayerReferenceManager::Instance.get();
+    return MultiplayerReferenceManager::Instance();
 }
 
 void SetObjectActive(const Ref<GameObject>& object, bool active) {
@@ -111,13 +111,13 @@ void MultiplayerSceneHandler::GetCCUCounter() {
         PrepareForZone();
         return;
     }
-    counter->CurrentMultiPlayerCount(Core::WhileAlive(*this, [this] { PrepareForZone(); }),
-                                     Core::WhileAlive(*this, [this] { PrepareForZone(); }));
+    counter->CurrentMultiPlayerCount(WhileAlive(*this, [this] { PrepareForZone(); }),
+                                     WhileAlive(*this, [this] { PrepareForZone(); }));
 }
 
 void MultiplayerSceneHandler::PrepareForZone() {
     MultiplayerReferenceManager* hub = Hub();
-    Core::AppManager* app = Core::AppManager::Instance.get();
+    Core::AppManager* app = Core::AppManager::Instance();
     if (hub != nullptr && app != nullptr && hub->multiplayerCounterInfo) {
         app->currentCCU = hub->multiplayerCounterInfo->multiPlayerCounterResponse.data;
     }
@@ -155,7 +155,7 @@ void MultiplayerSceneHandler::StartConnectingToNetwork(const std::string& filter
         return;
     }
     prepare->SetCustomProperty(filterParam);
-    prepare->PrepareNetworkAndJoinRoom(Core::WhileAlive(*this, [this] { SpawnCharacter(); }));
+    prepare->PrepareNetworkAndJoinRoom(WhileAlive(*this, [this] { SpawnCharacter(); }));
 }
 
 void MultiplayerSceneHandler::SpawnCharacter() {
@@ -189,7 +189,7 @@ void MultiplayerSceneHandler::SpawnCharacter() {
     if (GameObject* cam = mainCamera.get()) {
         cam->transform().SetPosition(spawn.position);
     }
-    const Core::AppManager* app = Core::AppManager::Instance.get();
+    const Core::AppManager* app = Core::AppManager::Instance();
     const bool male = app == nullptr || app->isMaleAvatar;
     GameObject* avatar = nullptr;
     if (m_connectToNetwork) {

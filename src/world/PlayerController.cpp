@@ -35,7 +35,7 @@ void PlayerController::OnEnable() {
 }
 
 void PlayerController::TakeAvatar() {
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub == nullptr || !hub->player) {
         return;
     }

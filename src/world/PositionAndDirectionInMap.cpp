@@ -6,7 +6,7 @@
 namespace Zelvo::Project::Scripts::Multiplayer {
 
 void PositionAndDirectionInMap::Update() {
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     Expo::Platform::GameObject* avatar = hub != nullptr ? hub->player.get() : nullptr;
     if (avatar == nullptr) {
         return;

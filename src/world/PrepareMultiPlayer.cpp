@@ -28,7 +28,7 @@ constexpr const char* kNotResponding = "Server is not responding. Please try aga
 constexpr const char* kNoInternet = "No Internet Connection. Please try again.";
 
 MultiplayerCounterManager* Counter() {
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     return hub != nullptr ? hub->multiplayerCounterManager.get() : nullptr;
 }
 
@@ -86,7 +86,7 @@ void PrepareMultiPlayer::PrepareNetworkAndJoinRoom(std::function<void()> callBac
     counter = 0;
     m_wantsRoom = true;
     RealtimeService& service = Realtime::Service();
-    if (const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance.get()) {
+    if (const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance()) {
         service.SetNickName(user->userInfoResponse.data.name);
     }
     if (service.IsConnected()) {
@@ -102,7 +102,7 @@ void PrepareMultiPlayer::PrepareNetworkAndJoinRoom(std::function<void()> callBac
     } else {
         SetStatus("Connecting ..");
     }
-    if (const Core::AppManager* app = Core::AppManager::Instance.get()) {
+    if (const Core::AppManager* app = Core::AppManager::Instance()) {
         service.SetGameVersion(app->gameVersion);
     }
     service.ConnectUsingSettings(realtimeSettings);
@@ -186,10 +186,10 @@ void PrepareMultiPlayer::OnJoinedRoom() {
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
         service.SetNickName("user" + std::to_string(static_cast<long long>(ticks) % 99));
     }
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub != nullptr) {
         std::string id;
-        if (const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance.get()) {
+        if (const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance()) {
             id = std::to_string(user->userInfoResponse.data.id);
         }
         hub->chatUsername = service.NickName() + "//@-//" + id;
@@ -206,7 +206,7 @@ void PrepareMultiPlayer::OnJoinedRoom() {
 }
 
 void PrepareMultiPlayer::UpdateFriendList() {
-    if (MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get()) {
+    if (MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance()) {
         hub->roomPlayerChanged.Raise();
     }
 }
@@ -235,7 +235,7 @@ void PrepareMultiPlayer::ShowPopup() {
         message = kFailedToConnect;
     }
     Core::PopupScript::ShowPopup("Basic Popup", "Disconnected", message,
-                                 Core::WhileAlive(*this, [this] { GotoHome(); }));
+                                 WhileAlive(*this, [this] { GotoHome(); }));
 }
 
 void PrepareMultiPlayer::GotoHome() {
@@ -252,7 +252,7 @@ void PrepareMultiPlayer::SendUserToMenu() {
 }
 
 void PrepareMultiPlayer::ConnectTimer() {
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub != nullptr && hub->isMultiplayerConnected) {
         return;
     }

@@ -6,7 +6,7 @@
 namespace Zelvo::Project::Scripts::Multiplayer {
 
 void UiManagerMultiplayer::SetMultiplayerUi() {
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub == nullptr) {
         return;
     }

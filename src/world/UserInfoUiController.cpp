@@ -65,7 +65,7 @@ void UserInfoUiController::SetUserInfo(const std::string& _name, const std::stri
         Log::Warning("Avatar picture ignored: not an http(s) address");
         return;
     }
-    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub != nullptr && hub->loadImage) {
         hub->loadImage->LoadImageInUi(userImageUi, userImage);
     }

@@ -39,6 +39,7 @@
 #include "scenes/CharacterCustomizationScene.h"
 #include "scenes/ProcessHolders.h"
 #include "support/form_fields.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace AccountTest {
 
@@ -190,9 +191,18 @@ struct TempFolder {
 };
 
 // Helpers are public so that tables of cases can drive the fixture.
-class Fixture : public ::testing::Test {
+// What must outlive the engine of the shared fixture: the data folder, the fake backend
+// its transport answers from, and the sockets the chat manager holds.
+struct FixtureGround {
+    TempFolder m_temp;
+    FakeBackend backend;
+    Expo::Platform::ScriptedWebSocketPool sockets;
+    Expo::Platform::WebSockets::ScopedFactory scopedSockets{sockets.Factory()};
+};
+
+class Fixture : protected FixtureGround, public TestSupport::ScriptedEngineFixture {
 public:
-    Fixture() : m_services(device, settings) {
+    Fixture() : ScriptedEngineFixture("account_test_settings.json", Expo::Platform::Config{}) {
         Expo::Platform::Log::SetConsoleLevel("off");
         m_folder = m_temp.path;
         config.backendBaseUrl = kBase;
@@ -206,8 +216,6 @@ public:
         config.chatRestBaseUrl = "http://chat.test";
         config.chatSocketUrl = "ws://chat.test/ws?authToken=";
         Zelvo::Project::Scripts::Core::AllUrls::Initialise(config);
-        device.ForceReachability(true);
-        m_io = engine.AddIoSource([t = http] { t->Poll(); }, [t = http] { return t->Busy(); });
         http->Reply(
             Expo::Platform::HttpMatch::Prefix("GET", "http://flags.test/"),
             [](const Expo::Platform::HttpRequest&) {
@@ -219,22 +227,13 @@ public:
             [this](const Expo::Platform::HttpRequest& r) { return backend.Answer(r); },
             Expo::Platform::ScriptedHttpTransport::Times::Always);
         Expo::Scenes::CreateProcessHolders(config);
-        if (auto* socket =
-                Zelvo::Project::WebSocket::Scripts::Connection::WebSocketConnectionManager::Instance()) {
-            socket->socketFactory = sockets.Factory();
-        }
         Expo::Scenes::RegisterAuthScene(config);
         Expo::Scenes::RegisterCharacterCustomizationScene(config);
         Expo::Platform::SceneManager::Register("Menu Scene", [](Expo::Platform::Scene) {});
         Frames(1);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine.RunFrame(1.0 / 60);
-        }
-    }
-    // Runs frames until done holds; fails loudly after a bound instead of hanging.
-    bool RunUntil(const std::function<bool()>& done, std::int64_t maxFrames = 600) {
+    // Runs frames until done holds; false after the bound (the callers assert on it).
+    [[nodiscard]] bool RunUntil(const std::function<bool()>& done, std::int64_t maxFrames = 600) {
         return engine.RunUntil(done, maxFrames);
     }
     std::string ActiveScene() const { return Expo::Platform::SceneManager::GetActiveScene().name(); }
@@ -335,24 +334,13 @@ public:
         ASSERT_TRUE(Expo::Platform::Files::WriteAllBytes("LoginInfo.dat", *sealed).Ok());
     }
     Zelvo::Project::Scripts::Auth_Scene::UserInfo& User() {
-        return *Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance;
+        return *Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance();
     }
     Zelvo::Project::Scripts::Core::AppManager& App() {
-        return *Zelvo::Project::Scripts::Core::AppManager::Instance;
+        return *Zelvo::Project::Scripts::Core::AppManager::Instance();
     }
 
-    TempFolder m_temp;
     Expo::Platform::Config config;
-    FakeBackend backend;
-    Expo::Platform::Device device;
-    Expo::Platform::SettingsStore settings{"account_test_settings.json"};
-    Expo::Platform::Services::Scoped m_services;
-    Expo::Platform::ScriptedWebSocketPool sockets;  // outlives the chat socket's owner
-    Expo::Platform::Engine engine;
-    std::shared_ptr<Expo::Platform::ScriptedHttpTransport> http =
-        std::make_shared<Expo::Platform::ScriptedHttpTransport>();
-    Expo::Platform::Http::ScopedTransport m_scoped{http};
-    Expo::Platform::Subscription m_io;
     std::string m_folder;
 };
 

@@ -60,7 +60,6 @@ struct CountryFixture : ::testing::Test {
         });
         Frames(1);
     }
-    ~CountryFixture() override { ReferenceManagerAuthScene::Instance.Reset(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {

@@ -36,8 +36,8 @@ TEST_F(ProfileFixture, SuccessHandsOnGenderPictureAndBothAvatars) {
     ASSERT_EQ(Fetch(), "success");
     EXPECT_EQ(App().gender, "female");
     EXPECT_EQ(App().userImage, "http://img.test/me.png");
-    EXPECT_EQ(Json::ToJson(CharacterInfoHolder::Instance->maleAvatarInfo), backend.maleRecord);
-    EXPECT_EQ(Json::ToJson(CharacterInfoHolder::Instance->femaleAvatarInfo), backend.femaleRecord);
+    EXPECT_EQ(Json::ToJson(CharacterInfoHolder::Instance()->maleAvatarInfo), backend.maleRecord);
+    EXPECT_EQ(Json::ToJson(CharacterInfoHolder::Instance()->femaleAvatarInfo), backend.femaleRecord);
     EXPECT_EQ(User().userInfoResponse.data.id, 42);
     EXPECT_EQ(User().userInfoResponse.data.name, "Visitor");
 }
@@ -53,17 +53,17 @@ TEST_F(ProfileFixture, RefusedTokenKeepsTheLastSuccessfulProfile) {
     EXPECT_EQ(App().gender, "female");
     EXPECT_EQ(App().userImage, "http://img.test/me.png");
     EXPECT_EQ(
-        Json::ToJson(CharacterInfoHolder::Instance->maleAvatarInfo),
+        Json::ToJson(CharacterInfoHolder::Instance()->maleAvatarInfo),
         R"({"hair":2,"shirt":1,"pant":0,"shoe":1,"beard":-1,"glass":0,"hat":-1,"faceMask":0,"skinTone":3})");
 }
 
 TEST_F(ProfileFixture, SecondHolderDestroysItsOwnObject) {
-    CharacterInfoHolder* first = CharacterInfoHolder::Instance.get();
+    CharacterInfoHolder* first = CharacterInfoHolder::Instance();
     ASSERT_NE(first, nullptr);
     first->maleAvatarInfo.hair = 7;
     ASSERT_TRUE(LoadScene("Auth Scene"));  // builds another holder
     Settle(0.2);
-    EXPECT_EQ(CharacterInfoHolder::Instance.get(), first);
+    EXPECT_EQ(CharacterInfoHolder::Instance(), first);
     EXPECT_EQ(FindObjectsOfType<CharacterInfoHolder>().size(), 1u);
-    EXPECT_EQ(CharacterInfoHolder::Instance->maleAvatarInfo.hair, 7);
+    EXPECT_EQ(CharacterInfoHolder::Instance()->maleAvatarInfo.hair, 7);
 }

@@ -81,7 +81,7 @@ TEST_F(RegistrationFixture, CodesOfTheWrongLengthAreRefusedBeforeSending) {
 
 TEST_F(RegistrationFixture, SubmittingBeforeAnyRegistrationCodeDoesNothing) {
     ASSERT_TRUE(Tap("RegisterTab"));
-    ReferenceManagerAuthScene::Instance->uiManager->ShowOtpPanel();
+    ReferenceManagerAuthScene::Instance()->uiManager->ShowOtpPanel();
     Settle(0.5);
     SubmitCode("123456");
     EXPECT_EQ(PopupTitle(), "");
@@ -200,7 +200,7 @@ TEST_F(RegistrationFixture, WrongCodeShowsTheInvalidPopupAndOkEmptiesTheInput) {
 
 TEST_F(RegistrationFixture, GenderTogglesSetTheGenderOnlyWhenSwitchedOn) {
     auto* buttons = Expo::Platform::FindObjectOfType<AuthSceneButtonManager>();
-    ReferenceManagerAuthScene& hub = *ReferenceManagerAuthScene::Instance;
+    ReferenceManagerAuthScene& hub = *ReferenceManagerAuthScene::Instance();
     EXPECT_EQ(hub.gender, "male");
     struct Case {
         void (AuthSceneButtonManager::*select)(bool);
@@ -221,8 +221,8 @@ TEST_F(RegistrationFixture, GenderTogglesSetTheGenderOnlyWhenSwitchedOn) {
 TEST_F(Fixture, SignUpTappedAsTheSceneOpensStillReachesTheCodeAndTheCountryList) {
     backend.countries = {R"({"code":"BD","name":"Bangladesh","dial_code":"+880"})"};
     // The version gate has fetched a token before this scene.
-    Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance->jwtTokenResponse.data.access_token =
-        "svc-0";
+    Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance()
+        ->jwtTokenResponse.data.access_token = "svc-0";
     ASSERT_TRUE(LoadScene("Auth Scene"));  // no frame has started the scene's components yet
     ASSERT_TRUE(Tap("RegisterTab"));
     ASSERT_TRUE(TapToggle("EmailToggle"));

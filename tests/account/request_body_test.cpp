@@ -132,7 +132,7 @@ TEST_F(RequestFixture, PickedCountryIsTheDialCodeSent) {
 
 TEST_F(RequestFixture, ClearingTheInputsKeepsTheEmailAddress) {
     using Zelvo::Project::Scripts::Auth_Scene::ReferenceManagerAuthScene;
-    ReferenceManagerAuthScene& hub = *ReferenceManagerAuthScene::Instance;
+    ReferenceManagerAuthScene& hub = *ReferenceManagerAuthScene::Instance();
     const std::vector<Expo::Platform::UI::InputField*> cleared = {
         hub.phoneNumberIf.get(), hub.nameIf.get(), hub.ageIf.get(), hub.phoneNumberIfForReg.get(),
         hub.otpIf.get()};

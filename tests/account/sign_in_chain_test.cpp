@@ -122,7 +122,7 @@ const ChainCase kCases[] = {
      "",
      [](Fixture& f) {
          for (int i = 0; i < 6; ++i) {
-             ReferenceManagerAuthScene::Instance->signInManager->OnClickSignIn();
+             ReferenceManagerAuthScene::Instance()->signInManager->OnClickSignIn();
              f.Settle();
          }
      },
@@ -172,7 +172,7 @@ TEST_P(SignInChainTest, EndsAsTheBackendDecides) {
             EXPECT_EQ(PanelVisible(panel), c.visiblePanel == panel) << panel;
         }
         EXPECT_FALSE(PanelVisible("LoadingCircle"));
-        EXPECT_EQ(ReferenceManagerAuthScene::Instance->signInManager->alreadyTriedMeCount(), c.triedCount);
+        EXPECT_EQ(ReferenceManagerAuthScene::Instance()->signInManager->alreadyTriedMeCount(), c.triedCount);
     }
 }
 

@@ -60,7 +60,7 @@ TEST_F(AppVersionGetterTest, WaitsForConnectivityThenFetchesTokenAndVersion) {
     EXPECT_EQ(http->Requests()[1].request.Header("Authorization"), "Bearer svc");
     EXPECT_EQ(http->Requests()[1].request.Header("X-Requested-With"), "XMLHttpRequest");
     EXPECT_EQ(holder->version.data.android_version, "1.3");
-    EXPECT_EQ(AppManager::Instance->androidLink, "https://store.test/expo");
+    EXPECT_EQ(AppManager::Instance()->androidLink, "https://store.test/expo");
 }
 
 TEST_F(AppVersionGetterTest, FailuresKeepTheErrorTextOrReportTheToken) {
@@ -93,7 +93,7 @@ TEST_F(AppVersionGetterTest, AGetterGoneBeforeTheTokenAnswerIsNotCalled) {
     http->ReleaseAll();
     Frames(5);
     EXPECT_EQ(http->Requests().size(), 1u);  // no version request from a dead getter
-    EXPECT_TRUE(JwtTokenData::Instance->HasToken());
+    EXPECT_TRUE(JwtTokenData::Instance()->HasToken());
 }
 
 TEST_F(AppVersionGetterTest, AnInactiveGetterIgnoresConnectivity) {

@@ -70,7 +70,7 @@ protected:
     BackendRequestTest() {
         CreateHolders();
         probe = &GameObject::Create("Probe").AddComponent<ProbeRequest>();
-        user = UserInfo::Instance.get();
+        user = UserInfo::Instance();
     }
 
     // Sends one held call answered by `reply`; returns "success", "fail" or "none".
@@ -101,8 +101,8 @@ struct BuildCase {
 class BackendRequestBuildTest : public BackendRequestTest, public testing::WithParamInterface<BuildCase> {};
 
 TEST_P(BackendRequestBuildTest, SendsMethodUrlHeadersAndBodyAsListed) {
-    JwtTokenData::Instance->jwtTokenResponse.data.access_token = "svc-token";
-    UserInfo::Instance->loginInfo.authToken = "user-token";
+    JwtTokenData::Instance()->jwtTokenResponse.data.access_token = "svc-token";
+    UserInfo::Instance()->loginInfo.authToken = "user-token";
     const BuildCase& c = GetParam();
     const HttpRequest r = c.make().Build();
     EXPECT_EQ(r.method, c.method);
@@ -190,14 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BackendRequestTest, TokenIsReadWhenTheRequestGoesOutAndAMissingOneStillSends) {
     const BackendRequest request = BackendRequest::Get(AllUrls::CountryCodesUrl).ServiceToken();
     EXPECT_EQ(request.Build().Header("Authorization"), "Bearer ");  // nothing fetched yet
-    JwtTokenData::Instance->jwtTokenResponse.data.access_token = "later";
+    JwtTokenData::Instance()->jwtTokenResponse.data.access_token = "later";
     EXPECT_EQ(request.Build().Header("Authorization"), "Bearer later");
 
     http->ReplyNext(HttpResponse::FromStatus(200, R"({"statusCode":800200})"));
-    UserInfo::Instance->loginInfo.authToken = "at-send";
+    UserInfo::Instance()->loginInfo.authToken = "at-send";
     bool done = false;
     probe->HeldCall([&] { done = true; }, [&] { done = true; });
-    UserInfo::Instance->loginInfo.authToken = "after-send";
+    UserInfo::Instance()->loginInfo.authToken = "after-send";
     RunUntil([&] { return done; });
     EXPECT_EQ(http->Last()->request.Header("Authorization"), "Bearer at-send");
 }
@@ -306,9 +306,9 @@ TEST_F(BackendRequestTest, WithoutStatusTestAnyParsedBodySucceedsButInvalidJsonS
 }
 
 TEST_F(BackendRequestTest, BookkeepingWithoutAUserInfoHolderOnlyWarns) {
-    Destroy(&UserInfo::Instance->gameObject());
+    Destroy(&UserInfo::Instance()->gameObject());
     Frames(1);
-    ASSERT_FALSE(UserInfo::Instance);
+    ASSERT_FALSE(UserInfo::Instance());
     probe->bookkeeping = FailureBookkeeping::ErrorMessageFromBody;
     EXPECT_EQ(CallOnce(HttpResponse::FromStatus(401, "")), "fail");
 }
@@ -414,4 +414,48 @@ TEST_F(BackendRequestTest, ARefusalIsAWarningAndAnUnreachableBackendOneErrorWith
     EXPECT_TRUE(log.Contains("answers again")) << log.Joined();
     EXPECT_EQ(CallOnce(HttpResponse::Failed("Connection refused")), "fail");
     EXPECT_EQ(count(LogLevel::Error, "cannot be reached"), 2) << log.Joined();
+}
+
+// A flow written as one task awaits a request component through Ask.
+class AskingFlow : public Component {
+public:
+    Ref<ProbeRequest> request;
+    std::vector<std::string> journal;
+
+    Task Run() {
+        ProbeRequest* probe = request.get();
+        Outcome first =
+            Ask([probe](Callback ok, Callback fail) { probe->PerCallCall(std::move(ok), std::move(fail)); });
+        journal.push_back(co_await first ? "first ok" : "first fail");
+        Outcome second =
+            Ask([probe](Callback ok, Callback fail) { probe->HeldCall(std::move(ok), std::move(fail)); });
+        journal.push_back(co_await second ? "second ok" : "second fail");
+    }
+};
+
+TEST_F(BackendRequestTest, AskResumesTheTaskWithEachOutcomeInTurn) {
+    http->ReplyNext(HttpResponse::FromStatus(200, R"({"statusCode":800200})"));
+    http->ReplyNext(HttpResponse::FromStatus(200, R"({"statusCode":800300})"));
+    auto& flow = GameObject::Create("Flow").AddComponent<AskingFlow>();
+    flow.request = probe;
+    Coroutine task = flow.StartCoroutine(flow.Run());
+    RunUntil([&] { return flow.journal.size() == 2; });
+    EXPECT_EQ(flow.journal, (std::vector<std::string>{"first ok", "second fail"}));
+    EXPECT_EQ(task.state(), TaskState::Succeeded);
+}
+
+TEST_F(BackendRequestTest, AnAnswerForAFlowThatIsGoneIsDropped) {
+    http->Hold(true);
+    http->ReplyNext(HttpResponse::FromStatus(200, R"({"statusCode":800200})"));
+    GameObject& object = GameObject::Create("Flow");
+    auto& flow = object.AddComponent<AskingFlow>();
+    flow.request = probe;
+    Coroutine task = flow.StartCoroutine(flow.Run());
+    ASSERT_EQ(http->Requests().size(), 1u);
+    Destroy(object);
+    Frames(1);
+    http->ReleaseAll();
+    Frames(3);  // the request component still answers; nothing of the flow runs
+    EXPECT_EQ(task.state(), TaskState::Stopped);
+    EXPECT_EQ(http->Requests().size(), 1u);  // the flow never went on to its second request
 }

@@ -249,12 +249,12 @@ const Row kRows[] = {
     {"GetJwtToken_GetToken", Rule::Status, Bookkeeping::None,
      [](GameObject&) {
          auto* request =
-             Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance->_getJwtToken.get();
+             Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance()->_getJwtToken.get();
          return Probe{
              [request](Callback ok, Callback fail) { request->GetToken(ok, fail); },
              [] {
                  return AsJson(
-                     Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance->jwtTokenResponse);
+                     Zelvo::Assets::Project::Scripts::Auth_Scene::JwtTokenData::Instance()->jwtTokenResponse);
              }};
      }},
     {"AppVersionGetter_GetVersionInfo", Rule::AnyParsedBody, Bookkeeping::None,
@@ -288,7 +288,7 @@ const Row kRows[] = {
          go.AddComponent<SignIn::LoginOtpInfo>();
          auto& validate = go.AddComponent<SignIn::LoginOtpValidate>();
          return Probe{[&validate](Callback ok, Callback fail) { validate.GetLoginOtpValidate(ok, fail); },
-                      [] { return AsJson(UserInfo::Instance->loginResponse); }};
+                      [] { return AsJson(UserInfo::Instance()->loginResponse); }};
      }},
     {"LoginOtpValidate_Registration", Rule::Status, Bookkeeping::ErrorResponseFromBody,
      [](GameObject& go) {
@@ -303,13 +303,13 @@ const Row kRows[] = {
      [](GameObject& go) {
          auto& refresh = go.AddComponent<SignIn::RefreshLoginToken>();
          return Probe{[&refresh](Callback ok, Callback fail) { refresh.GetNewAuthToken(ok, fail); },
-                      [] { return AsJson(UserInfo::Instance->loginResponse); }};
+                      [] { return AsJson(UserInfo::Instance()->loginResponse); }};
      }},
     {"GetUserInfo_GetUserInfoFromWeb", Rule::Status, Bookkeeping::ErrorMessageFromBody,
      [](GameObject& go) {
          auto& profile = go.AddComponent<SignIn::GetUserInfo>();
          return Probe{[&profile](Callback ok, Callback fail) { profile.GetUserInfoFromWeb(ok, fail); },
-                      [] { return AsJson(UserInfo::Instance->userInfoResponse); }};
+                      [] { return AsJson(UserInfo::Instance()->userInfoResponse); }};
      }},
     {"SignUpOtp_SendOtp", Rule::Status, Bookkeeping::None,
      [](GameObject& go) {
@@ -332,7 +332,7 @@ const Row kRows[] = {
          return Probe{[&signUp](Callback ok, Callback fail) { signUp.RegisterUser(ok, fail); },
                       [&info] {
                           return AsJson(info.registrationResponse) +
-                                 AsJson(UserInfo::Instance->loginResponse);
+                                 AsJson(UserInfo::Instance()->loginResponse);
                       }};
      }},
     {"GetCountryCode_GetCountryCodesFromAPI", Rule::Status, Bookkeeping::ErrorMessageFromBody,
@@ -445,7 +445,7 @@ TEST_P(FailureTable, EveryWrongAnswerEndsOnceOnItsFailurePathAndKeepsNothing) {
     GameObject& go = GameObject::Create(row.name);
     const Probe probe = row.make(go);
     Frames(2);  // Awake and Start have run
-    UserInfo& user = *UserInfo::Instance;
+    UserInfo& user = *UserInfo::Instance();
     user.loginInfo.authToken = "user-token";
 
     for (const Fault fault : kFaults) {

@@ -42,7 +42,7 @@ protected:
         CreateHolders();
         Frames(1);  // holders started
     }
-    GetJwtToken& Request() { return *JwtTokenData::Instance->_getJwtToken; }
+    GetJwtToken& Request() { return *JwtTokenData::Instance()->_getJwtToken; }
     const std::string kTokenUrl = AppTest::Url("/api/token");
 
     // Fetches once against `reply`; returns "success" or "fail".
@@ -73,8 +73,8 @@ TEST_F(JwtTokenTest, PostsWithBasicCredentialsAndTakesTheToken) {
     EXPECT_EQ(sent.headers[1].value, "XMLHttpRequest");
     EXPECT_EQ(sent.headers[2].name, "Content-Type");
     EXPECT_EQ(sent.headers[2].value, "application/json");
-    EXPECT_EQ(JwtTokenData::Instance->jwtTokenResponse.data.access_token, "svc-1");
-    EXPECT_TRUE(JwtTokenData::Instance->HasToken());
+    EXPECT_EQ(JwtTokenData::Instance()->jwtTokenResponse.data.access_token, "svc-1");
+    EXPECT_TRUE(JwtTokenData::Instance()->HasToken());
 
     // Later service requests carry it.
     EXPECT_EQ(BackendRequest::Get(AllUrls::VersionUrl).ServiceToken().Build().Header("Authorization"),
@@ -89,8 +89,8 @@ TEST_F(JwtTokenTest, ARejectionReplacesTheTokenAndFails) {
               "success");
     EXPECT_EQ(Fetch(HttpResponse::FromStatus(200, R"({"statusCode":800300,"message":"bad credentials"})")),
               "fail");
-    EXPECT_FALSE(JwtTokenData::Instance->HasToken());
-    EXPECT_EQ(JwtTokenData::Instance->jwtTokenResponse.statusCode, 800300);
+    EXPECT_FALSE(JwtTokenData::Instance()->HasToken());
+    EXPECT_EQ(JwtTokenData::Instance()->jwtTokenResponse.statusCode, 800300);
 }
 
 TEST_F(JwtTokenTest, TransportFailureAndInvalidJsonKeepTheHeldToken) {
@@ -99,7 +99,7 @@ TEST_F(JwtTokenTest, TransportFailureAndInvalidJsonKeepTheHeldToken) {
     EXPECT_EQ(Fetch(HttpResponse::FromStatus(401, R"({"statusCode":800300})")), "fail");
     EXPECT_EQ(Fetch(HttpResponse::FromStatus(200, "<html>oops</html>")), "fail");
     EXPECT_EQ(Fetch(HttpResponse::Failed("Could not resolve host")), "fail");
-    EXPECT_EQ(JwtTokenData::Instance->jwtTokenResponse.data.access_token, "old");
+    EXPECT_EQ(JwtTokenData::Instance()->jwtTokenResponse.data.access_token, "old");
 }
 
 TEST_F(JwtTokenTest, ReuseIfPresentFetchesOnlyWithoutAToken) {
@@ -121,7 +121,7 @@ TEST_F(JwtTokenTest, ReuseIfPresentFetchesOnlyWithoutAToken) {
     // An 800200 answer without data leaves no token: the next reuse fetches again, and
     // a failed fetch goes to the failure path.
     ASSERT_EQ(Fetch(HttpResponse::FromStatus(200, R"({"statusCode":800200})")), "success");
-    EXPECT_FALSE(JwtTokenData::Instance->HasToken());
+    EXPECT_FALSE(JwtTokenData::Instance()->HasToken());
     http->Reply(HttpMatch::Exact("POST", kTokenUrl), HttpResponse::FromStatus(503, ""));
     JwtTokenData::ReuseOrFetch([&] { steps.push_back("ready"); }, [&] { steps.push_back("fail"); });
     RunUntil([&] { return steps.back() == "fail"; });
@@ -132,7 +132,7 @@ TEST_F(JwtTokenTest, ASecondHolderRemovesItselfAndTheFirstKeepsItsToken) {
     ASSERT_EQ(
         Fetch(HttpResponse::FromStatus(200, R"({"statusCode":800200,"data":{"access_token":"first"}})")),
         "success");
-    JwtTokenData* first = JwtTokenData::Instance.get();
+    JwtTokenData* first = JwtTokenData::Instance();
 
     // A later scene with its own holder object, then a scene change.
     SceneManager::Register("Next", [](Scene) {
@@ -143,8 +143,8 @@ TEST_F(JwtTokenTest, ASecondHolderRemovesItselfAndTheFirstKeepsItsToken) {
     SceneManager::LoadSceneAsync("Next");
     RunUntil([] { return SceneManager::GetActiveScene().name() == "Next"; });
     Frames(2);
-    EXPECT_EQ(JwtTokenData::Instance.get(), first);
-    EXPECT_EQ(JwtTokenData::Instance->jwtTokenResponse.data.access_token, "first");
+    EXPECT_EQ(JwtTokenData::Instance(), first);
+    EXPECT_EQ(JwtTokenData::Instance()->jwtTokenResponse.data.access_token, "first");
     GameObject* second = GameObject::Find("Token Holder");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetComponent<JwtTokenData>(), nullptr);

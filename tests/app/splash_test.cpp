@@ -39,9 +39,9 @@ TEST_P(SplashTest, SwitchesAtFourteenSecondsWhateverTheClip) {
     RunUntil([] { return SceneManager::GetActiveScene().name() == Expo::Scenes::kAppVersionCheckScene; });
     EXPECT_LT(Time::time(), start + 14.2);
     // The first scene's holders stay for the rest of the run.
-    ASSERT_TRUE(Zelvo::Project::Scripts::Core::AppManager::Instance);
-    EXPECT_EQ(Zelvo::Project::Scripts::Core::AppManager::Instance->gameVersion, "test-1");
-    EXPECT_EQ(Zelvo::Project::Scripts::Core::AppManager::Instance->maxCCU, 12);
+    ASSERT_TRUE(Zelvo::Project::Scripts::Core::AppManager::Instance());
+    EXPECT_EQ(Zelvo::Project::Scripts::Core::AppManager::Instance()->gameVersion, "test-1");
+    EXPECT_EQ(Zelvo::Project::Scripts::Core::AppManager::Instance()->maxCCU, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, SplashTest,

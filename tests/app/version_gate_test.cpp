@@ -82,7 +82,7 @@ TEST_P(VersionGateComparisonTest, GoesOnOrStopsAtTheUpdatePopup) {
         RunUntil([] { return Active() == "Auth Scene"; });
         EXPECT_EQ(Popup(), nullptr);
     }
-    EXPECT_EQ(AppManager::Instance->androidLink, kStoreLink);
+    EXPECT_EQ(AppManager::Instance()->androidLink, kStoreLink);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VersionGateComparisonTest,

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/config.h"
 #include "platform/services.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
@@ -13,9 +15,11 @@ using namespace Expo::Platform;
 using Zelvo::Project::Scripts::Core::InternetChecker;
 using Zelvo::Project::Scripts::Core::InternetStatus;
 
-class InternetCheckerTest : public ::testing::Test {
+class InternetCheckerTest : public TestSupport::ScriptedEngineFixture {
 protected:
-    InternetCheckerTest() : services(device, settings) { device.ForceReachability(false); }
+    InternetCheckerTest() : ScriptedEngineFixture("internet_checker_test.json", Config{}) {
+        device.ForceReachability(false);
+    }
 
     InternetChecker& NewChecker(bool continuous) {
         GameObject& go = GameObject::Create("checker");
@@ -31,10 +35,6 @@ protected:
         return c;
     }
 
-    Device device;
-    SettingsStore settings{"internet_checker_test.json"};
-    Services::Scoped services;
-    Engine engine;
     std::vector<std::string> log;
     std::vector<Subscription> subs;
 };

@@ -7,10 +7,12 @@
 #include "app/InternetChecker.h"
 #include "app/PopupScript.h"
 #include "app/SwitchScene.h"
+#include "platform/config.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "scenes/SceneKit.h"
 #include "scenes/templates/BasicPopup.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
@@ -19,9 +21,9 @@ using Zelvo::Project::Scripts::Core::InternetPopupManager;
 using Zelvo::Project::Scripts::Core::PopupScript;
 
 // A scene without a video: the scene flow, a continuous checker and its popup manager.
-class InternetPopupTest : public ::testing::Test {
+class InternetPopupTest : public TestSupport::ScriptedEngineFixture {
 protected:
-    InternetPopupTest() : services(device, settings) {
+    InternetPopupTest() : ScriptedEngineFixture("internet_popup_test.json", Config{}) {
         PopupScript::s_okButtonAction = nullptr;
         SceneManager::Register("Plain Scene", [](Scene) {
             Expo::Scenes::RegisterBasicPopupTemplate();
@@ -42,11 +44,6 @@ protected:
     }
     UI::UIPopup* Open() const { return PopupScript::s_popup.get(); }
     bool TapOk() const { return Open() != nullptr && Open()->GetButton(0)->Click(); }
-
-    Device device;
-    SettingsStore settings{"internet_popup_test.json"};
-    Services::Scoped services;
-    Engine engine;
 };
 
 TEST_F(InternetPopupTest, OfflineThePopupComesBackWithinASecondAfterEachOk) {

@@ -6,10 +6,12 @@
 #include "app/DownloadFailedHandler.h"
 #include "app/PopupScript.h"
 #include "app/UniversalLoadingCircleController.h"
+#include "platform/config.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "scenes/templates/BasicPopup.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
@@ -17,9 +19,9 @@ using namespace Expo::Platform;
 using Zelvo::Project::Scripts::Core::DownloadFailedHandler;
 using Zelvo::Project::Scripts::Core::PopupScript;
 
-class PopupTest : public ::testing::Test {
+class PopupTest : public TestSupport::ScriptedEngineFixture {
 protected:
-    PopupTest() : services(device, settings) {
+    PopupTest() : ScriptedEngineFixture("popup_test.json", Config{}) {
         Expo::Scenes::RegisterBasicPopupTemplate();
         PopupScript::s_okButtonAction = nullptr;
     }
@@ -32,11 +34,6 @@ protected:
     }
     // Long enough for any show or hide animation to end and the instance to be removed.
     void Settle() { engine.Advance(1.0); }
-
-    Device device;
-    SettingsStore settings{"popup_test.json"};
-    Services::Scoped services;
-    Engine engine;
 };
 
 TEST_F(PopupTest, ShowsTitleMessageAndRunsTheOkActionOnceThenGoesAway) {

@@ -14,10 +14,12 @@
 #include "app/HalfCanvasSpace.h"
 #include "app/MenuButtonController.h"
 #include "app/ToggleScript.h"
+#include "platform/config.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "platform/world3d.h"
 #include "support/case_name.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
@@ -25,15 +27,11 @@ using namespace Expo::Platform;
 namespace Core = Zelvo::Project::Scripts::Core;
 namespace Splash = Zelvo::Project::Scripts::Splash;
 
-class SmallComponents : public ::testing::Test {
+class SmallComponents : public TestSupport::ScriptedEngineFixture {
 protected:
-    SmallComponents() : services(device, settings) {}
+    SmallComponents() : ScriptedEngineFixture("small_components_test.json", Config{}) {}
     ~SmallComponents() override { Screen::SetSize(1080, 1920); }
 
-    Device device;
-    SettingsStore settings{"small_components_test.json"};
-    Services::Scoped services;
-    Engine engine;
     UI::Canvas& canvas = UI::CreateCanvas();
     GameObject& root = canvas.gameObject();
 };

@@ -31,7 +31,7 @@ struct CustomizationFixture : Fixture {
         Settle(0.5);
         http->ClearRequests();
     }
-    CharacterInfoHolder& Holder() { return *CharacterInfoHolder::Instance; }
+    CharacterInfoHolder& Holder() { return *CharacterInfoHolder::Instance(); }
     CharacterCustomizer& Model(const std::string& name) {
         return *GameObject::Find(name)->GetComponent<CharacterCustomizer>();
     }
@@ -61,7 +61,7 @@ TEST_F(CustomizationFixture, OpensOnTheMaleViewDressedFromTheHeldRecords) {
     EXPECT_TRUE(female.ornaments.items[1].itemObject->activeSelf());
     EXPECT_TRUE(App().isMaleAvatar);
     EXPECT_EQ(App().gender, "male");
-    EXPECT_FALSE(ReferenceManagerCustomization::Instance->selectionPanel->activeSelf());
+    EXPECT_FALSE(ReferenceManagerCustomization::Instance()->selectionPanel->activeSelf());
     // Labels follow the male model.
     EXPECT_EQ(Label("Hair"), male.hairs.items[2].itemName);
     EXPECT_EQ(Label("Beard"), "None");
@@ -98,7 +98,7 @@ TEST_F(CustomizationFixture, ListsWithNothingToChooseHaveNoSection) {
          {Case{1, false, false}, Case{0, false, false}, Case{1, true, true}, Case{2, false, true}}) {
         male.shoes.items.resize(c.variants);
         male.shoes.nullable = c.nullable;
-        ReferenceManagerCustomization::Instance->avatarInfoUpdated.Raise();
+        ReferenceManagerCustomization::Instance()->AvatarInfoUpdated();
         EXPECT_EQ(SectionShown("Shoe"), c.shown) << c.variants << (c.nullable ? " nullable" : " fixed");
     }
 }

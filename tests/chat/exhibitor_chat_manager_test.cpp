@@ -52,7 +52,6 @@ protected:
         GameObject& object = GameObject::Create("Chat Service");
         socket = &object.AddComponent<WebSocketConnectionManager>();
         socket->BASE_SOCKET_URL = "wss://chat.example.invalid/ws?authToken=";
-        socket->socketFactory = sockets.Factory();
         chat = &object.AddComponent<ChatManager>();
         chat->restBaseUrl = kBase;
 
@@ -116,6 +115,7 @@ protected:
     }
 
     ScriptedWebSocketPool sockets;
+    WebSockets::ScopedFactory scopedSockets{sockets.Factory()};
     std::shared_ptr<ScriptedHttpTransport> http = std::make_shared<ScriptedHttpTransport>();
     Http::ScopedTransport scopedTransport{http};
     LogCapture log;

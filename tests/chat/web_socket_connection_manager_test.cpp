@@ -35,7 +35,6 @@ protected:
         GameObject& object = GameObject::Create("Chat");
         manager = &object.AddComponent<WebSocketConnectionManager>();
         manager->BASE_SOCKET_URL = kPrefix;
-        manager->socketFactory = pool.Factory();
         using M = WebSocketConnectionManager;
         subscriptions.push_back(M::onChatWelcome.Subscribe(
             [this](const WelcomePayload& w) { journal.push_back("welcome " + w.payload); }));
@@ -63,6 +62,7 @@ protected:
     }
 
     ScriptedWebSocketPool pool;  // outlives the engine, which owns the factory
+    WebSockets::ScopedFactory scopedSockets{pool.Factory()};
     LogCapture log;
     std::vector<std::string> journal;
     std::vector<Subscription> subscriptions;

@@ -109,19 +109,20 @@ Reply Rest::Post(const std::string& target, const std::string& formBody) {
 
 ChatSocket::ChatSocket(std::uint16_t port, const std::string& query)
     : m_socket(Expo::Platform::MakeBeastWebSocket()) {
-    m_socket->AddOpenListener([this] { opened = true; });
-    m_socket->AddErrorListener([this](const std::string& text) { errors.push_back(text); });
-    m_socket->AddCloseListener([this](int code, const std::string&) {
+    m_listeners.push_back(m_socket->AddOpenListener([this] { opened = true; }));
+    m_listeners.push_back(
+        m_socket->AddErrorListener([this](const std::string& text) { errors.push_back(text); }));
+    m_listeners.push_back(m_socket->AddCloseListener([this](int code, const std::string&) {
         closed = true;
         closeCode = code;
-    });
-    m_socket->AddMessageListener([this](const std::string& text) {
+    }));
+    m_listeners.push_back(m_socket->AddMessageListener([this](const std::string& text) {
         if (text == "p") {
             ++pings;
             return;
         }
         frames.push_back(ParseOrText(text));
-    });
+    }));
     m_socket->Connect("ws://127.0.0.1:" + std::to_string(port) + "/ws" + query);
 }
 

@@ -117,6 +117,7 @@ public:
 private:
     bool Pump(const std::function<bool()>& done);
     std::unique_ptr<Expo::Platform::WebSocket> m_socket;
+    std::vector<Expo::Platform::Subscription> m_listeners;  // on m_socket
     std::size_t m_cursor = 0;
 };
 

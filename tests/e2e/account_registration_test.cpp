@@ -72,7 +72,7 @@ TEST_F(AccountJourney, NewVisitorRegistersPlaysAndIsSignedInAutomaticallyNextTim
     ASSERT_TRUE(Click("CompleteRegistrationButton"));
     ASSERT_TRUE(RunUntil([] { return Active() == "Character Customization Scene"; }));
     EXPECT_EQ(PopupScript::s_popup.get(), nullptr);
-    const std::string token = UserInfo::Instance->loginInfo.authToken;
+    const std::string token = UserInfo::Instance()->loginInfo.authToken;
     ASSERT_FALSE(token.empty());
 
     // The profile also signed the visitor in to the exhibitor chat.
@@ -117,8 +117,8 @@ TEST_F(AccountJourney, NewVisitorRegistersPlaysAndIsSignedInAutomaticallyNextTim
     ASSERT_TRUE(RunUntil([] { return Active() == "Auth Scene"; }));
     ASSERT_TRUE(RunUntil([] { return Active() == "Character Customization Scene"; }));
     EXPECT_EQ(PopupScript::s_popup.get(), nullptr);
-    EXPECT_EQ(Json::ToJson(CharacterInfoHolder::Instance->maleAvatarInfo), male);
-    EXPECT_EQ(Json::ToJson(CharacterInfoHolder::Instance->femaleAvatarInfo), female);
+    EXPECT_EQ(Json::ToJson(CharacterInfoHolder::Instance()->maleAvatarInfo), male);
+    EXPECT_EQ(Json::ToJson(CharacterInfoHolder::Instance()->femaleAvatarInfo), female);
     ASSERT_TRUE(RunUntil(AvatarPartsNamed));
     Json::Value femaleRecord;
     ASSERT_TRUE(Json::Parse(female, femaleRecord).Ok());

@@ -15,6 +15,7 @@
 #include "chat/ExhibitorChatManager.h"
 #include "chat/WebSocketConnectionManager.h"
 #include "chat/chat_server.h"
+#include "platform/beast/beast_websocket.h"
 #include "platform/curl/curl_http.h"
 #include "platform/engine.h"
 #include "platform/http.h"
@@ -163,6 +164,7 @@ protected:
     LogCapture log;
     std::shared_ptr<CurlHttpTransport> http = std::make_shared<CurlHttpTransport>();
     Http::ScopedTransport scopedTransport{http};
+    WebSockets::ScopedFactory scopedSockets{[] { return MakeBeastWebSocket(); }};
     std::vector<std::string> journal;
     std::vector<std::string> frames;  // every NEW_MESSAGE the socket delivered
     std::string windowId;

@@ -79,8 +79,8 @@ TEST_F(LobbyJourney, ScheduleDirectoryRemindersAndAReminderPush) {
     Launch();
     ASSERT_TRUE(RunUntil([] { return Active() == "Auth Scene" && Visible("SignInPanel"); }));
     // The device has its push token before the visitor signs in.
-    ASSERT_TRUE(RunUntil([] { return AppManager::Instance && !AppManager::Instance->fcmToken.empty(); }));
-    const std::string pushToken = AppManager::Instance->fcmToken;
+    ASSERT_TRUE(RunUntil([] { return AppManager::Instance() && !AppManager::Instance()->fcmToken.empty(); }));
+    const std::string pushToken = AppManager::Instance()->fcmToken;
 
     ASSERT_TRUE(TapToggle("EmailToggle"));
     ASSERT_TRUE(Type("EmailInput", kEmail));
@@ -163,7 +163,7 @@ TEST_F(LobbyJourney, ScheduleDirectoryRemindersAndAReminderPush) {
     ASSERT_TRUE(Tap("ReminderPopupOkButton"));
 
     // The backend pushes a reminder for each; the lobby lists them.
-    ASSERT_TRUE(RunUntil([] { return AppManager::Instance->notificationList.size() >= 2; }));
+    ASSERT_TRUE(RunUntil([] { return AppManager::Instance()->notificationList.size() >= 2; }));
     Settle(0.5);
     ASSERT_TRUE(Tap("RemindersButton"));
     Settle();

@@ -157,8 +157,8 @@ TEST_F(ReliabilityVisit, NoSecretReachesTheLogOrTheTranscript) {
     options.http = http;
     const Expo::Runner::RunResult r = Visit(visit.str(), std::move(options));
     ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.reason << "\n" << transcript.str();
-    const std::string pushToken = Zelvo::Project::Scripts::Core::AppManager::Instance
-                                      ? Zelvo::Project::Scripts::Core::AppManager::Instance->fcmToken
+    const std::string pushToken = Zelvo::Project::Scripts::Core::AppManager::Instance()
+                                      ? Zelvo::Project::Scripts::Core::AppManager::Instance()->fcmToken
                                       : std::string();
     client.reset();
     relay.Stop();

@@ -95,6 +95,8 @@ protected:
 
 private:
     BeastWebSocketOptions m_saved;
+    // The chat manager opens its socket through the installed factory, as in the app.
+    Expo::Platform::WebSockets::ScopedFactory m_sockets{[] { return MakeBeastWebSocket(); }};
 };
 
 TEST_F(SilentPeerTest, TheChatSocketReportsTheDisconnectOfASilentBackend) {

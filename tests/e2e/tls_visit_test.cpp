@@ -113,7 +113,7 @@ TEST_F(TlsVisit, WithTheAuthorityAVisitorSignsInAndTheSocketsConnect) {
         client->engine().RunUntil([&] { return socket->websocket->State() == WebSocketState::Open; }, 20000));
     EXPECT_TRUE(client->engine().RunUntil(
         [] {
-            auto* app = Zelvo::Project::Scripts::Core::AppManager::Instance.get();
+            auto* app = Zelvo::Project::Scripts::Core::AppManager::Instance();
             return app != nullptr && !app->fcmToken.empty();
         },
         20000))

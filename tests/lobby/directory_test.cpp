@@ -130,7 +130,7 @@ TEST_F(Directory, AFailedListShowsTheNoDataView) {
     LoadLobby();
     ASSERT_TRUE(Tap("DirectoryButton"));
     RunUntil([&] { return Shown("NoDataMessage"); });
-    EXPECT_EQ(ExhibitorInfoHolder::Instance->exhibitorResponse.statusCode, 800300);
+    EXPECT_EQ(ExhibitorInfoHolder::Instance()->exhibitorResponse.statusCode, 800300);
     EXPECT_EQ(lobby.search->resultItemParent->childCount(), 0u);
 }
 
@@ -182,7 +182,7 @@ TEST_F(Directory, ChoosingAnEntryCarriesItIntoTheWorldAndAsksForConfirmation) {
     OpenWith(kExhibitors);
     ASSERT_TRUE(Tap("Tech Valley"));
     Frames(30);
-    const ExhibitorInfoHolder& holder = *ExhibitorInfoHolder::Instance;
+    const ExhibitorInfoHolder& holder = *ExhibitorInfoHolder::Instance();
     EXPECT_EQ(holder.exhibitorSlug, "tech-valley");
     EXPECT_EQ(holder.selectedStallName, "Tech Valley");
     EXPECT_EQ(holder.categorySlug, "e-commerce");
@@ -213,7 +213,7 @@ TEST_F(Directory, ZoneTogglesChooseTheCategoryAndItsPictureAndSwitchingOffChange
         {"SoftwareToggle", "mobile-software-innovation", "MobileSoftwareInnovation"},
         {"BPOToggle", "bpo", "BPO"},
     };
-    const ExhibitorInfoHolder& holder = *ExhibitorInfoHolder::Instance;
+    const ExhibitorInfoHolder& holder = *ExhibitorInfoHolder::Instance();
     for (const Case& c : cases) {
         ASSERT_TRUE(Tap(c.toggle)) << c.toggle;
         EXPECT_EQ(holder.categorySlug, c.slug);

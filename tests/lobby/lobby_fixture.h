@@ -113,7 +113,7 @@ protected:
         return v != nullptr && v->isShownInDump();
     }
     Zelvo::Project::Scripts::Menu_Scene::Events::EventsInfoHolder& Events() {
-        return *Zelvo::Project::Scripts::Menu_Scene::Events::EventsInfoHolder::Instance;
+        return *Zelvo::Project::Scripts::Menu_Scene::Events::EventsInfoHolder::Instance();
     }
     Zelvo::Project::Scripts::Video_Player_Scene::VideoLinkHolder& Links() {
         return *Zelvo::Project::Scripts::Video_Player_Scene::VideoLinkHolder::Instance();

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(MenuButtons, TheTourEntersEachOfTheThreeHallsAndNothingElse) {
     LoadMenuScene();
-    ExhibitorInfoHolder::Instance->categorySlug = "bpo";
+    ExhibitorInfoHolder::Instance()->categorySlug = "bpo";
     std::set<std::string> entered;
     for (int i = 0; i < 60; ++i) {
         MultiplayerSceneHandler::initialAdditiveScene.clear();
@@ -53,7 +53,7 @@ TEST_F(MenuButtons, TheTourEntersEachOfTheThreeHallsAndNothingElse) {
     }
     EXPECT_EQ(entered,
               (std::set<std::string>{"Exhibitor_Hall_01", "Exhibitor_Hall_02", "Exhibitor_Hall_03"}));
-    EXPECT_EQ(ExhibitorInfoHolder::Instance->categorySlug, "bpo") << "the tour keeps the chosen category";
+    EXPECT_EQ(ExhibitorInfoHolder::Instance()->categorySlug, "bpo") << "the tour keeps the chosen category";
     RunUntil([&] { return ActiveScene() == "MultiplayerBaseScene"; });
 }
 
@@ -69,12 +69,12 @@ TEST_F(MenuButtons, TheExteriorAndTheMemorialZoneOpenTheWorldThere) {
     };
     for (const Case& c : cases) {
         LoadMenuScene();
-        ExhibitorInfoHolder::Instance->categorySlug = "bpo";
-        ExhibitorInfoHolder::Instance->categorySlugForBaseScene = "bpo";
+        ExhibitorInfoHolder::Instance()->categorySlug = "bpo";
+        ExhibitorInfoHolder::Instance()->categorySlugForBaseScene = "bpo";
         ASSERT_TRUE(Tap(c.button)) << c.button;
         EXPECT_EQ(MultiplayerSceneHandler::initialAdditiveScene, c.zone);
-        EXPECT_EQ(ExhibitorInfoHolder::Instance->categorySlug, c.category);
-        EXPECT_EQ(ExhibitorInfoHolder::Instance->categorySlugForBaseScene, c.category);
+        EXPECT_EQ(ExhibitorInfoHolder::Instance()->categorySlug, c.category);
+        EXPECT_EQ(ExhibitorInfoHolder::Instance()->categorySlugForBaseScene, c.category);
         RunUntil([&] { return ActiveScene() == "MultiplayerBaseScene"; });
     }
 }
@@ -121,7 +121,7 @@ TEST_F(MenuButtons, StreamButtonsNeedALinkExceptTheWebinarOne) {
 }
 
 TEST_F(MenuButtons, RemindersAreListedInArrivalOrderAndANewOneRebuildsTheList) {
-    AppManager::Instance->notificationList = {"Keynote in 15 minutes", "Chips in 15 minutes"};
+    AppManager::Instance()->notificationList = {"Keynote in 15 minutes", "Chips in 15 minutes"};
     LoadMenuScene();
     auto texts = [&] {
         std::vector<std::string> out;
@@ -138,8 +138,7 @@ TEST_F(MenuButtons, RemindersAreListedInArrivalOrderAndANewOneRebuildsTheList) {
               (std::vector<std::string>{"Reminder: Keynote in 15 minutes", "Reminder: Chips in 15 minutes"}));
     EXPECT_FALSE(Shown("ReminderTicker") || (UI::FindUIObject("ReminderTicker") != nullptr));
 
-    AppManager::Instance->notificationList.push_back("Cloud in 15 minutes");
-    AppManager::Instance->notificationReceived.Raise();
+    AppManager::Instance()->AddNotification("Cloud in 15 minutes");
     Frames(3);
     EXPECT_EQ(texts(),
               (std::vector<std::string>{"Reminder: Keynote in 15 minutes", "Reminder: Chips in 15 minutes",

@@ -180,7 +180,7 @@ TEST_F(Reminders, FailuresShowTheNoDataViewAndKeepTheTicks) {
 TEST_F(Reminders, WithoutAUserTokenNothingIsFetched) {
     Fallback();
     LoadLobby();
-    Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance->loginInfo.authToken.clear();
+    Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance()->loginInfo.authToken.clear();
     LogCapture log;
     lobby.reminders->GetSeminarWishList();
     Frames(3);

@@ -344,7 +344,7 @@ TEST_F(ScheduleErrors, AnEmptyFailedAnswerLeavesItsTransportErrorForSpecialEvent
                 ScriptedHttpTransport::Times::Always);
     LoadLobby();
     RunUntil([&] { return Shown("NoDataMessage"); });
-    auto& error = Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance->errorMessage;
+    auto& error = Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance()->errorMessage;
     struct Case {
         std::function<void()> request;
         std::string detail;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <source_location>
+#include <stdexcept>
 #include <string>
 
 #include "app/AllUrls.h"
@@ -34,10 +36,20 @@ protected:
             engine.RunFrame(1.0 / 60);
         }
     }
-    // Runs frames until done holds; fails loudly after a bound instead of hanging.
-    void RunUntil(const std::function<bool()>& done, std::int64_t maxFrames = 2000) {
-        ASSERT_TRUE(engine.RunUntil(done, maxFrames)) << "condition never held";
+    // Runs frames until done holds. Past the bound the test fails at the caller's line and
+    // stops there, instead of hanging or going on to read a state that never came.
+    void RunUntil(const std::function<bool()>& done, std::int64_t maxFrames = 2000,
+                  std::source_location where = std::source_location::current()) {
+        if (!engine.RunUntil(done, maxFrames)) {
+            ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+                << "the awaited condition never held within " << maxFrames << " frames";
+            throw WaitTimedOut("wait timed out");
+        }
     }
+
+    struct WaitTimedOut : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
 
     Expo::Platform::Device device;
     Expo::Platform::SettingsStore settings;

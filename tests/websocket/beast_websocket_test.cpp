@@ -205,7 +205,7 @@ TEST_F(BeastWebSocketTest, DestroyingFromAListenerStopsTheDispatch) {
     Recorder recorder(*socket);
     Open(*socket, recorder, Url(server));
     int seen = 0;
-    socket->AddMessageListener([&](const std::string&) {
+    Subscription destroyer = socket->AddMessageListener([&](const std::string&) {
         ++seen;
         socket.reset();
     });

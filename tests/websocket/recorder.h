@@ -17,17 +17,19 @@ struct Recorder {
     std::vector<std::string> events;  // "open", "error", "close 1000 reason", "message text"
     std::vector<std::string> errors;
     std::vector<std::thread::id> threads;
+    std::vector<Expo::Platform::Subscription> listeners;  // on the recorded socket
 
     explicit Recorder(Expo::Platform::WebSocket& socket) {
-        socket.AddOpenListener([this] { Note("open"); });
-        socket.AddErrorListener([this](const std::string& text) {
+        listeners.push_back(socket.AddOpenListener([this] { Note("open"); }));
+        listeners.push_back(socket.AddErrorListener([this](const std::string& text) {
             errors.push_back(text);
             Note("error");
-        });
-        socket.AddCloseListener([this](int code, const std::string& reason) {
+        }));
+        listeners.push_back(socket.AddCloseListener([this](int code, const std::string& reason) {
             Note("close " + std::to_string(code) + " " + reason);
-        });
-        socket.AddMessageListener([this](const std::string& text) { Note("message " + text); });
+        }));
+        listeners.push_back(
+            socket.AddMessageListener([this](const std::string& text) { Note("message " + text); }));
     }
 
     void Note(std::string text) {

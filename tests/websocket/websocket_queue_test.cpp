@@ -42,12 +42,13 @@ TEST(WebSocketQueue, ListenersChangedWhileRaisingTakeEffectAtOnce) {
     ScriptedWebSocket socket;
     ASSERT_TRUE(socket.Connect("ws://h/ws"));
     std::vector<std::string> calls;
-    WebSocket::ListenerId second = 0;
-    socket.AddMessageListener([&](const std::string& text) {
+    Subscription second;
+    Subscription added;
+    Subscription first = socket.AddMessageListener([&](const std::string& text) {
         calls.push_back("first " + text);
         if (text == "a") {
-            socket.RemoveListener(second);  // later in the list: skipped for this very frame
-            socket.AddMessageListener([&](const std::string& t) { calls.push_back("added " + t); });
+            second.Reset();  // later in the list: skipped for this very frame
+            added = socket.AddMessageListener([&](const std::string& t) { calls.push_back("added " + t); });
         }
     });
     second = socket.AddMessageListener([&](const std::string& text) { calls.push_back("second " + text); });
@@ -57,18 +58,22 @@ TEST(WebSocketQueue, ListenersChangedWhileRaisingTakeEffectAtOnce) {
     socket.DispatchMessageQueue();
     EXPECT_EQ(calls, (std::vector<std::string>{"first a", "first b", "added b"}));
 
-    socket.RemoveListener(9999);  // unknown ids are ignored
+    first.Reset();  // a dropped subscription hears nothing more
+    socket.PeerMessage("c");
+    socket.DispatchMessageQueue();
+    EXPECT_EQ(calls.back(), "added c");
 }
 
 TEST(WebSocketQueue, DestroyingTheSocketInsideAListenerStopsTheDispatch) {
     auto socket = std::make_unique<ScriptedWebSocket>();
     ASSERT_TRUE(socket->Connect("ws://h/ws"));
     std::vector<std::string> calls;
-    socket->AddMessageListener([&](const std::string& text) {
+    Subscription destroyer = socket->AddMessageListener([&](const std::string& text) {
         calls.push_back(text);
         socket.reset();
     });
-    socket->AddMessageListener([&](const std::string& text) { calls.push_back("late " + text); });
+    Subscription late =
+        socket->AddMessageListener([&](const std::string& text) { calls.push_back("late " + text); });
     socket->PeerOpen();
     socket->PeerMessage("a");
     socket->PeerMessage("b");
@@ -185,3 +190,27 @@ TEST(WebSocketNames, CloseCodesAndStatesHaveNames) {
 }
 
 }  // namespace
+
+TEST(WebSocketFactory, WithoutAFactoryAConnectionFailsAtOnceAndTheInstalledOneIsUsedUntilPutBack) {
+    {
+        std::unique_ptr<WebSocket> none = WebSockets::Make();
+        Recorder recorder(*none);
+        EXPECT_FALSE(none->Connect("http://not-a-socket"));
+        ASSERT_TRUE(none->Connect("ws://chat.example/ws"));
+        EXPECT_FALSE(none->Send("x"));
+        none->DispatchMessageQueue();
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"error", "close 1006 "}));
+        EXPECT_EQ(recorder.errors, (std::vector<std::string>{"No WebSocket transport"}));
+        EXPECT_EQ(none->State(), WebSocketState::Closed);
+    }
+    int made = 0;
+    {
+        WebSockets::ScopedFactory scoped([&made] {
+            ++made;
+            return std::make_unique<ScriptedWebSocket>();
+        });
+        EXPECT_NE(dynamic_cast<ScriptedWebSocket*>(WebSockets::Make().get()), nullptr);
+    }
+    EXPECT_EQ(dynamic_cast<ScriptedWebSocket*>(WebSockets::Make().get()), nullptr);
+    EXPECT_EQ(made, 1);
+}

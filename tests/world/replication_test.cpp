@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(Replication, ALateJoinerSeesTheOwnersBufferedLookAndNameAtOnce) {
-    CharacterInfoHolder::Instance->maleAvatarInfo = {2, 1, 1, 0, 1, 0, -1, -1, 1};
+    CharacterInfoHolder::Instance()->maleAvatarInfo = {2, 1, 1, 0, 1, 0, -1, -1, 1};
     Join(*service, true);
     GameObject* mine = Spawn(*service, "MaleNetworkPlayer");
     ASSERT_NE(mine, nullptr);
@@ -102,9 +102,9 @@ TEST_F(Replication, ALateJoinerSeesTheOwnersBufferedLookAndNameAtOnce) {
 }
 
 TEST_F(Replication, AFemaleAvatarSendsItsOrnamentsFifthAndTheReceiverKeepsThemApart) {
-    Zelvo::Project::Scripts::Core::AppManager::Instance->isMaleAvatar = false;
+    Zelvo::Project::Scripts::Core::AppManager::Instance()->isMaleAvatar = false;
     // hair shirt pant shoe glass hat faceMask skinTone ornaments
-    CharacterInfoHolder::Instance->femaleAvatarInfo = {1, 0, 1, 0, 0, -1, -1, 1, 2};
+    CharacterInfoHolder::Instance()->femaleAvatarInfo = {1, 0, 1, 0, 0, -1, -1, 1, 2};
     Join(*service, true);
     Join(*other, false);
     Spawn(*service, "FemaleNetworkPlayer");
@@ -180,7 +180,7 @@ TEST_F(Replication, ArgumentsFromOtherVisitorsAreCheckedBeforeTheyAreShown) {
 }
 
 TEST_F(Replication, AnAvatarWithoutNetworkIdentityIsDressedFromTheLocalRecordWithoutAName) {
-    CharacterInfoHolder::Instance->maleAvatarInfo = {1, 0, 1, 0, -1, -1, -1, -1, 0};
+    CharacterInfoHolder::Instance()->maleAvatarInfo = {1, 0, 1, 0, -1, -1, -1, -1, 0};
     GameObject* local = Instantiate("MaleLocalPlayer");
     ASSERT_NE(local, nullptr);
     Frames(2);

@@ -113,7 +113,7 @@ protected:
     void Wait(double seconds) { engine.Advance(seconds); }
 
     static Zelvo::Project::Scripts::Multiplayer::MultiplayerReferenceManager* Hub() {
-        return Zelvo::Project::Scripts::Multiplayer::MultiplayerReferenceManager::Instance.get();
+        return Zelvo::Project::Scripts::Multiplayer::MultiplayerReferenceManager::Instance();
     }
     static bool LoaderHidden() {
         auto* flow = Expo::Platform::FindObjectOfType<Zelvo::Project::Scripts::Core::UiManagerSceneLoad>();

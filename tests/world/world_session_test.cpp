@@ -324,7 +324,7 @@ TEST_F(WorldSession, WalkingIntoTheHallEntranceOffersAGalleryAndItsButtonLoadsAH
     ASSERT_TRUE(go->Click());
     RunUntil([&] { return Entered() && service->InRoom(); }, 1500);
     EXPECT_EQ(service->CurrentRoomName().rfind("Exhibitor_Hall_0", 0), 0u);
-    EXPECT_EQ(Zelvo::Project::Scripts::Menu_Scene::Events::ExhibitorInfoHolder::Instance->categorySlug,
+    EXPECT_EQ(Zelvo::Project::Scripts::Menu_Scene::Events::ExhibitorInfoHolder::Instance()->categorySlug,
               "made-in-bangladesh");
 }
 
@@ -381,7 +381,7 @@ TEST_F(WorldEdges, RegainingFocusAfterTheAvatarWasLostShowsTheDisconnectPopup) {
 
 TEST_F(WorldEdges, AVisitorWithoutANameIsShownAsUserAndANumberBelow99) {
     CreateHolders();
-    Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance->userInfoResponse.data.name.clear();
+    Zelvo::Project::Scripts::Auth_Scene::UserInfo::Instance()->userInfoResponse.data.name.clear();
     OpenWorld("Exterior Scene");
     RunUntil([&] { return Entered(); }, 1200);
     const std::string nick = service->NickName();

@@ -155,4 +155,22 @@ private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
+// An Event that only its Owner raises (or clears): listeners subscribe as to any Event;
+// code that is not Owner and tries to raise it does not compile. A component's own
+// notifications are declared this way; another component that needs one raised asks its
+// owner through an operation of the owner.
+template <class Owner, class... Args>
+class OwnedEvent : private Event<Args...> {
+public:
+    using typename Event<Args...>::Listener;
+    using Event<Args...>::Subscribe;
+    using Event<Args...>::AddListener;
+    using Event<Args...>::ListenerCount;
+
+private:
+    friend Owner;
+    using Event<Args...>::Raise;
+    using Event<Args...>::Clear;
+};
+
 }  // namespace Expo::Platform

@@ -46,7 +46,6 @@ class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(double step = 1.0 / 60.0) : m_step(step) {}  // Frames of `step` seconds.
     double NextFrameDelta(const FrameOutlook&) override { return m_step; }
-    void SetStep(double step) { m_step = step; }  // Length of later frames.
 
 private:
     double m_step;

@@ -59,10 +59,6 @@ void Device::SetProbeInterval(std::chrono::milliseconds interval) {
     m_probeInterval = interval;
 }
 
-void Device::SetProbeTimeout(std::chrono::milliseconds timeout) {
-    m_probeTimeout = timeout;
-}
-
 bool Device::IsNetworkReachable() {
     if (m_forced) {
         return *m_forced;

@@ -147,15 +147,14 @@ void VideoPlayer::Prepare() {
         m_ioBusy = engine->AddIoSource([] {}, [this] { return m_open != nullptr; });
     }
     const std::string target = ClipOrUrl(m_source, m_clip, m_url);
-    Ref<VideoPlayer> self(this);
     m_open = StartOpen<Result<MediaInfo>>(
         [target](const Media::CancelCheck& cancelled) { return Media::Probe(target, cancelled); },
-        [self](const std::shared_ptr<MediaOpen>& op, Result<MediaInfo> result) {
-            if (VideoPlayer* player = self.get(); player != nullptr && player->m_open == op) {
-                player->m_open.reset();
-                player->OnOpened(result);
+        WhileAlive(*this, [this](const std::shared_ptr<MediaOpen>& op, Result<MediaInfo> result) {
+            if (m_open == op) {
+                m_open.reset();
+                OnOpened(result);
             }
-        });
+        }));
 }
 
 void VideoPlayer::OnOpened(const Result<MediaInfo>& result) {
@@ -364,25 +363,23 @@ void StreamingMediaPlayer::Play() {
     if (engine != nullptr && !m_ioBusy.Active()) {
         m_ioBusy = engine->AddIoSource([] {}, [this] { return m_open != nullptr; });
     }
-    Ref<StreamingMediaPlayer> self(this);
     const std::string path = m_path;
     m_open = StartOpen<StreamOpened>(
         [path](const Media::CancelCheck& cancelled) { return OpenStream(path, cancelled); },
-        [self](const std::shared_ptr<MediaOpen>& op, StreamOpened opened) {
-            StreamingMediaPlayer* player = self.get();
-            if (player == nullptr || player->m_open != op) {
+        WhileAlive(*this, [this](const std::shared_ptr<MediaOpen>& op, StreamOpened opened) {
+            if (m_open != op) {
                 return;
             }
-            player->m_open.reset();
+            m_open.reset();
             if (!opened.ok) {
-                player->errorReceived.Raise(*player, opened.error);
+                errorReceived.Raise(*this, opened.error);
                 return;
             }
-            player->m_info = opened.info;
-            player->m_time = 0;
-            player->m_playing = true;
-            player->m_firstFramePending = true;
-        });
+            m_info = opened.info;
+            m_time = 0;
+            m_playing = true;
+            m_firstFramePending = true;
+        }));
 }
 
 void StreamingMediaPlayer::Stop() {

@@ -40,15 +40,17 @@ void RelayPushMessaging::Connect() {
         return;
     }
     WebSocket* socket = m_socket.get();
-    socket->AddOpenListener([this] {
+    m_listeners.clear();
+    m_listeners.push_back(socket->AddOpenListener([this] {
         Relay::RelayFrame hello;
         hello.type = "register";
         hello.token = m_token;
         m_socket->Send(Json::ToJson(hello));
-    });
-    socket->AddMessageListener([this](const std::string& text) { OnFrame(text); });
-    socket->AddErrorListener([](const std::string& text) { Log::Warning("Push relay: " + text); });
-    socket->AddCloseListener([this](int, const std::string&) { OnClosed(); });
+    }));
+    m_listeners.push_back(socket->AddMessageListener([this](const std::string& text) { OnFrame(text); }));
+    m_listeners.push_back(
+        socket->AddErrorListener([](const std::string& text) { Log::Warning("Push relay: " + text); }));
+    m_listeners.push_back(socket->AddCloseListener([this](int, const std::string&) { OnClosed(); }));
     if (!socket->Connect(m_options.relayUrl + Relay::kConnectPath)) {
         OnClosed();
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/push.h"
 #include "platform/websocket.h"
@@ -39,6 +40,7 @@ private:
 
     RelayPushOptions m_options;
     std::unique_ptr<WebSocket> m_socket;
+    std::vector<Subscription> m_listeners;  // on m_socket
     std::string m_token;
     bool m_started = false;
     bool m_registered = false;

@@ -226,6 +226,67 @@ void ForEachAwoken(Engine::Impl& m, bool activeOnly, const char* what, F&& fn) {
     }
 }
 
+// Calls one per-frame callback (FixedUpdate, Update, LateUpdate) on every live, started
+// component, in registration order (a snapshot: components added meanwhile wait a frame).
+void ForEachStarted(Engine::Impl& m, const char* what, void (*callback)(Component&)) {
+    const std::size_t count = m.registry.size();
+    for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
+        Component* c = m.registry[i];
+        if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
+            detail::Guarded(what, *c, [c, callback] { callback(*c); });
+        }
+    }
+}
+
+// Phase 1: work posted from other threads, then every I/O source.
+void PollIo(Engine::Impl& m) {
+    for (auto& fn : m.posted->Take()) {
+        detail::Guarded("posted work", "main thread queue", fn);
+    }
+    std::vector<std::shared_ptr<detail::IoRegistry::Entry>> sources = m.io->entries;
+    for (const auto& e : sources) {
+        if (!e->removed && e->poll) {
+            detail::Guarded("I/O poll", "I/O source", e->poll);
+        }
+    }
+}
+
+// Phase 2: the Start of every component queued since the last frame.
+void RunPendingStarts(Engine::Impl& m) {
+    for (std::size_t i = 0; i < m.startQueue.size(); ++i) {
+        Component* c = m.startQueue[i].get();
+        if (c == nullptr) {
+            continue;
+        }
+        CA::StartQueued(*c) = false;
+        if (CA::Started(*c) || !CA::Live(*c)) {
+            continue;
+        }
+        CA::Started(*c) = true;
+        detail::Guarded("Start", *c, [c] { CA::Start(*c); });
+    }
+    m.startQueue.clear();
+}
+
+// Phase 3: as many fixed steps as the clock has moved on, within the catch-up bound.
+void RunFixedSteps(Engine::Impl& m) {
+    const double step = m.options.fixedDeltaTime;
+    double simulated = 0;
+    while (m.fixedTime + step <= m.time + detail::kTimeEpsilon) {
+        if (simulated + step > m.options.maximumDeltaTime + detail::kTimeEpsilon) {
+            // Too far behind: skip the rest rather than spiral.
+            m.fixedTime += std::floor((m.time - m.fixedTime) / step) * step;
+            break;
+        }
+        m.fixedTime += step;
+        simulated += step;
+        m.inFixedStep = true;
+        ForEachStarted(m, "FixedUpdate", &CA::FixedUpdate);
+        detail::Guarded("fixed-step system", "engine", [&] { m.fixedSystems.Raise(step); });
+        m.inFixedStep = false;
+    }
+}
+
 }  // namespace
 
 void Engine::SetApplicationFocus(bool hasFocus) {
@@ -321,59 +382,15 @@ void Engine::RunFrame(double deltaSeconds) {
 
     // 1. I/O.
     m.phase = Impl::Phase::Io;
-    for (auto& fn : m.posted->Take()) {
-        detail::Guarded("posted work", "main thread queue", fn);
-    }
-    {
-        std::vector<std::shared_ptr<detail::IoRegistry::Entry>> sources = m.io->entries;
-        for (const auto& e : sources) {
-            if (!e->removed && e->poll) {
-                detail::Guarded("I/O poll", "I/O source", e->poll);
-            }
-        }
-    }
+    PollIo(m);
 
     // 2. Start.
     m.phase = Impl::Phase::Start;
-    for (std::size_t i = 0; i < m.startQueue.size(); ++i) {
-        Component* c = m.startQueue[i].get();
-        if (c == nullptr) {
-            continue;
-        }
-        CA::StartQueued(*c) = false;
-        if (CA::Started(*c) || !CA::Live(*c)) {
-            continue;
-        }
-        CA::Started(*c) = true;
-        detail::Guarded("Start", *c, [c] { CA::Start(*c); });
-    }
-    m.startQueue.clear();
+    RunPendingStarts(m);
 
     // 3. Fixed steps.
     m.phase = Impl::Phase::Fixed;
-    {
-        const double step = m.options.fixedDeltaTime;
-        double simulated = 0;
-        while (m.fixedTime + step <= m.time + detail::kTimeEpsilon) {
-            if (simulated + step > m.options.maximumDeltaTime + detail::kTimeEpsilon) {
-                // Too far behind: skip the rest rather than spiral.
-                m.fixedTime += std::floor((m.time - m.fixedTime) / step) * step;
-                break;
-            }
-            m.fixedTime += step;
-            simulated += step;
-            m.inFixedStep = true;
-            const std::size_t count = m.registry.size();
-            for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
-                Component* c = m.registry[i];
-                if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
-                    detail::Guarded("FixedUpdate", *c, [c] { CA::FixedUpdate(*c); });
-                }
-            }
-            detail::Guarded("fixed-step system", "engine", [&] { m.fixedSystems.Raise(step); });
-            m.inFixedStep = false;
-        }
-    }
+    RunFixedSteps(m);
 
     // 4. Timers.
     m.phase = Impl::Phase::Timers;
@@ -381,15 +398,7 @@ void Engine::RunFrame(double deltaSeconds) {
 
     // 5. Update.
     m.phase = Impl::Phase::Update;
-    {
-        const std::size_t count = m.registry.size();
-        for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
-            Component* c = m.registry[i];
-            if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
-                detail::Guarded("Update", *c, [c] { CA::Update(*c); });
-            }
-        }
-    }
+    ForEachStarted(m, "Update", &CA::Update);
 
     // 6. Tasks.
     m.phase = Impl::Phase::Tasks;
@@ -397,15 +406,7 @@ void Engine::RunFrame(double deltaSeconds) {
 
     // 7. End of frame.
     m.phase = Impl::Phase::EndOfFrame;
-    {
-        const std::size_t count = m.registry.size();
-        for (std::size_t i = 0; i < count && i < m.registry.size(); ++i) {
-            Component* c = m.registry[i];
-            if (c != nullptr && CA::Live(*c) && CA::Started(*c)) {
-                detail::Guarded("LateUpdate", *c, [c] { CA::LateUpdate(*c); });
-            }
-        }
-    }
+    ForEachStarted(m, "LateUpdate", &CA::LateUpdate);
     m.AdvanceSceneOps();
     m.RunEndOfFrameWaiters();
     detail::Guarded("end-of-frame hook", "engine", [&] { m.endOfFrameHooks.Raise(); });

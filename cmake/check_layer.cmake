@@ -1,0 +1,30 @@
+# Fails when a file of a layer includes what its layer may not see.
+#   cmake -DLAYER=<name> -DFILES=<list file> -DALLOW=<regex> -DDENY_SYSTEM=<regex> -DSTAMP=<file>
+#         -P check_layer.cmake
+# ALLOW matches every quoted include the layer may use; DENY_SYSTEM (optional) matches
+# the bracketed includes it may not (heavy libraries that live behind adapters).
+file(STRINGS "${FILES}" files)
+set(errors "")
+foreach(path IN LISTS files)
+  if(NOT EXISTS "${path}")
+    continue()
+  endif()
+  file(STRINGS "${path}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "include[ \t]*\"([^\"]+)\"")
+      set(header "${CMAKE_MATCH_1}")
+      if(NOT header MATCHES "${ALLOW}")
+        string(APPEND errors "  ${path}: \"${header}\"\n")
+      endif()
+    elseif(DENY_SYSTEM AND line MATCHES "include[ \t]*<([^>]+)>")
+      set(header "${CMAKE_MATCH_1}")
+      if(header MATCHES "${DENY_SYSTEM}")
+        string(APPEND errors "  ${path}: <${header}>\n")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(errors)
+  message(FATAL_ERROR "The ${LAYER} layer includes headers it may not use:\n${errors}")
+endif()
+file(TOUCH "${STAMP}")
