@@ -107,6 +107,46 @@ bool BigInteger(std::string_view token, double& out) {
     return ec == std::errc() && end == token.data() + token.size() && std::isfinite(out);
 }
 
+// A member's key in the text, read no further than needed: most keys are the
+// field name expected next and are compared where they stand.
+class TextKey {
+public:
+    TextKey(od::field& field, Walk& walk) : m_field(field), m_walk(walk) {}
+
+    // The key is exactly name, which holds no quote or backslash. Stops at the
+    // first difference, so it never reads past the key's closing quote.
+    bool Is(std::string_view name) const {
+        const char* raw = m_field.key().raw();
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (raw[i] != name[i]) {
+                return false;
+            }
+        }
+        return raw[name.size()] == '"';
+    }
+
+    // The key as text; escapes are resolved (and checked) only when there are any.
+    bool View(std::string_view& out) {
+        const char* raw = m_field.key().raw();
+        const char* end = raw;
+        while (*end != '"' && *end != '\\') {  // the parser has checked the closing quote
+            ++end;
+        }
+        if (*end == '"') {
+            out = std::string_view(raw, static_cast<std::size_t>(end - raw));
+            return true;
+        }
+        if (auto e = m_field.unescaped_key().get(out)) {
+            return m_walk.Fail(e);
+        }
+        return true;
+    }
+
+private:
+    od::field& m_field;
+    Walk& m_walk;
+};
+
 // A value in the text. V is od::value, or od::document& for the top level.
 template <class V>
 class TextNode {
@@ -177,7 +217,7 @@ public:
         return e ? m_walk.Fail(e) : true;
     }
 
-    template <class F>  // f(std::string_view key, TextNode<od::value>& member) -> bool
+    template <class F>  // f(TextKey& key, TextNode<od::value>& member) -> bool
     bool Members(int depth, F&& f) {
         if (depth > kMaxDepth) {
             return m_walk.Refuse(DepthRefusal());
@@ -191,18 +231,7 @@ public:
             if (auto e = std::move(member).get(field)) {
                 return m_walk.Fail(e);
             }
-            // Most keys have no escapes: read them in place instead of unescaping a copy.
-            const char* raw = field.key().raw();
-            const char* end = raw;
-            while (*end != '"' && *end != '\\') {  // the text holds a closing quote: checked before
-                ++end;
-            }
-            std::string_view key(raw, static_cast<std::size_t>(end - raw));
-            if (*end == '\\') {
-                if (auto e = field.unescaped_key().get(key)) {
-                    return m_walk.Fail(e);
-                }
-            }
+            TextKey key(field, m_walk);
             TextNode<od::value> child(field.value(), m_walk);
             if (!f(key, child)) {
                 return false;
@@ -302,6 +331,17 @@ private:
     Walk& m_walk;
 };
 
+// A member's key in a tree, with the same questions as TextKey.
+struct TreeKey {
+    std::string_view text;
+
+    bool Is(std::string_view name) const { return text == name; }
+    bool View(std::string_view& out) const {
+        out = text;
+        return true;
+    }
+};
+
 // A value in an already built tree: the same walk, for FromValue.
 class TreeNode {
 public:
@@ -353,8 +393,9 @@ public:
             return m_walk.Refuse(DepthRefusal());
         }
         for (std::size_t i = 0; i < m_v.Size(); ++i) {
+            TreeKey key{m_v.Keys()[i]};
             TreeNode child(m_v.Items()[i], m_walk);
-            if (!f(std::string_view(m_v.Keys()[i]), child)) {
+            if (!f(key, child)) {
                 return false;
             }
         }
@@ -394,8 +435,7 @@ bool Skip(Node& node, int depth) {
         }
         switch (type) {
             case Type::Object:
-                return node.Members(depth,
-                                    [&](std::string_view, auto& child) { return Skip(child, depth + 1); });
+                return node.Members(depth, [&](auto&, auto& child) { return Skip(child, depth + 1); });
             case Type::Array:
                 return node.Elements(depth, [&](auto& child) { return Skip(child, depth + 1); });
             default: {
@@ -500,8 +540,9 @@ bool Build(Node& node, Value& out, int depth) {
             case Type::Object: {
                 out = Value::MakeObject();
                 ObjectBuilder members(out);
-                return node.Members(depth, [&](std::string_view key, auto& child) {
-                    return Build(child, members.Slot(key), depth + 1);
+                return node.Members(depth, [&](auto& key, auto& child) {
+                    std::string_view text;
+                    return key.View(text) && Build(child, members.Slot(text), depth + 1);
                 });
             }
             case Type::Array: {
@@ -661,8 +702,17 @@ template <class Node>
 bool FillRecord(Node& node, const RecordInfo& info, void* target, int depth) {
     std::size_t hint = 0;
     SeenFields seen(info.count);
-    return node.Members(depth, [&](std::string_view key, auto& child) {
-        const std::size_t index = FindField(info, hint, key);
+    return node.Members(depth, [&](auto& key, auto& child) {
+        std::size_t index = hint;
+        if (hint < info.count && key.Is(info.fields[hint].name)) {
+            ++hint;  // keys usually arrive in declaration order
+        } else {
+            std::string_view text;
+            if (!key.View(text)) {
+                return false;
+            }
+            index = FindField(info, hint, text);
+        }
         if (index == info.count) {
             return Skip(child, depth + 1);
         }
