@@ -435,7 +435,10 @@ bool Skip(Node& node, int depth) {
         }
         switch (type) {
             case Type::Object:
-                return node.Members(depth, [&](auto&, auto& child) { return Skip(child, depth + 1); });
+                return node.Members(depth, [&](auto& key, auto& child) {
+                    std::string_view text;  // read too: a key's escapes are checked only when it is read
+                    return key.View(text) && Skip(child, depth + 1);
+                });
             case Type::Array:
                 return node.Elements(depth, [&](auto& child) { return Skip(child, depth + 1); });
             default: {

@@ -300,6 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"cut_null_where_no_field_reads", R"({"zzz":nul,"s":"s3cr3t"})"},
         InvalidCase{"bad_number_where_no_field_reads", R"({"zzz":{"a":01}})"},
         InvalidCase{"bad_escape_where_no_field_reads", R"({"zzz":"\x","s":"s3cr3t"})"},
+        InvalidCase{"bad_escape_in_a_key_where_no_field_reads", R"({"zzz":[{"st\ll":1}],"s":"s3cr3t"})"},
+        InvalidCase{"bad_escape_in_an_unknown_key", R"({"st\ll":1})"},
         InvalidCase{"lone_surrogate", R"({"s":"\udc00s3cr3t"})"},
         InvalidCase{"control_character_in_a_string", "{\"s\":\"s3\x01cr3t\"}"},
         InvalidCase{"number_beyond_double", R"({"d":1e400,"s":"s3cr3t"})"},
