@@ -5,6 +5,7 @@
 #                     run a visitor through the app
 # Extra: ./expo.sh build [preset]
 #        ./expo.sh test-asan [platform]   sanitizer build's tests (all, or the platform layer's)
+#        ./expo.sh fuzz [SECONDS]         each fuzz target for SECONDS (default 60), see fuzz/
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,6 +22,29 @@ build() {
     targets=(--target "$@")
   fi
   cmake --build --preset "$preset" -j "$jobs" "${targets[@]}"
+}
+
+# Runs every fuzz target for the given time from its seed corpus (fuzz/corpus/<name>/);
+# new inputs go to build/fuzz/runs/corpus/<name>/, a failing input to build/fuzz/runs/.
+fuzz() {
+  local seconds=${1:-60}
+  build fuzz
+  local runs=build/fuzz/runs failed=0
+  mkdir -p "$runs"
+  for target in build/fuzz/fuzz/fuzz_*; do
+    local name=${target##*/fuzz_}
+    local log=$runs/$name.log
+    mkdir -p "$runs/corpus/$name"
+    if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$runs/$name-" "$runs/corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1; then
+      echo "fuzz $name: $(awk '/stat::number_of_executed_units/ {print $2}' "$log") runs in ${seconds} s, no fault"
+    else
+      echo "fuzz $name: FAILED, the input is in $runs/ (log: $log)" >&2
+      tail -n 40 "$log" >&2
+      failed=1
+    fi
+  done
+  return "$failed"
 }
 
 run_tests() {
@@ -45,6 +69,7 @@ case "$cmd" in
       run_tests asan "$@"
     fi
     ;;
+  fuzz) fuzz "$@" ;;
   demo)
     # Ninja prints [done/total] as it goes; an up-to-date build says "no work to do".
     echo "expo: building the client and the stand-in peers (release, $jobs jobs;" \
@@ -53,7 +78,7 @@ case "$cmd" in
     exec scripts/demo "$@"
     ;;
   *)
-    echo "usage: $0 {test|demo|build [preset]|test-asan [platform]}" >&2
+    echo "usage: $0 {test|demo|build [preset]|test-asan [platform]|fuzz [SECONDS]}" >&2
     exit 2
     ;;
 esac

@@ -140,13 +140,19 @@ void BaselineSimdjsonDom(benchmark::State& state) {
 BENCHMARK(BaselineSimdjsonDom)->Unit(benchmark::kMillisecond);
 #endif
 
-// Console output as usual, plus the real time per iteration of each benchmark.
+// Console output as usual, plus the real time per iteration of each benchmark:
+// the fastest repetition (--benchmark_repetitions=N), the one least disturbed by
+// whatever else the machine runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                const double t = run.GetAdjustedRealTime();
+                auto [it, added] = times.emplace(run.benchmark_name(), t);
+                if (!added && t < it->second) {
+                    it->second = t;
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);

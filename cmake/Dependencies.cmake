@@ -28,11 +28,16 @@ target_include_directories(expo_thirdparty_headers SYSTEM INTERFACE
   ${HTTPLIB_INCLUDE_DIR} ${CLI11_INCLUDE_DIR} ${STB_INCLUDE_DIR})
 target_link_libraries(expo_thirdparty_headers INTERFACE PkgConfig::HTTPLIB)
 
+# simdjson reads JSON text (platform/json.cpp); Debian ships it without a CMake package.
+find_library(SIMDJSON_LIBRARY simdjson REQUIRED)
+find_path(SIMDJSON_INCLUDE_DIR simdjson.h REQUIRED)
+add_library(expo_simdjson INTERFACE)
+target_include_directories(expo_simdjson SYSTEM INTERFACE ${SIMDJSON_INCLUDE_DIR})
+target_link_libraries(expo_simdjson INTERFACE ${SIMDJSON_LIBRARY})
+
 if(EXPO_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()
 if(EXPO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
-  find_library(SIMDJSON_LIBRARY simdjson)
-  find_path(SIMDJSON_INCLUDE_DIR simdjson.h)
 endif()

@@ -17,15 +17,22 @@
 //     field type except Json::Value;
 //   - an integer field takes integral numbers only (3 and 3.0, not 3.5); a
 //     number outside the field's range (int32 or int64) keeps the default;
-//   - float/double fields take any number;
+//   - float/double fields take any number in their range: one that would round
+//     to infinity in the field (1e39 for a float) keeps the default; -0 and -0.0
+//     keep their sign;
 //   - a nested record takes an object; a vector takes an array, and each
 //     element starts as a default element and is filled when its type fits
 //     (so [1, "x", 3] into vector<int> gives {1, 0, 3});
 //   - a Json::Untyped field is never filled; a Json::Value field takes any value;
-//   - duplicate keys: the later value is applied over the earlier one;
+//   - a repeated key: the later value replaces the earlier one entirely (the
+//     field starts again from its default, so a nested record keeps nothing of
+//     the earlier object), the same result as reading the text into a Value
+//     and mapping that with FromValue;
 //   - the top-level value must be an object for a record (an array for a
-//     vector); invalid JSON or a wrong top-level value is a failed Result and
-//     leaves the output untouched. Nothing throws across this interface.
+//     vector); invalid JSON anywhere in the text (also inside values no field
+//     takes), nesting deeper than 512 levels, a number beyond double's range, or
+//     a wrong top-level value is a failed Result and leaves the output
+//     untouched. Nothing throws across this interface.
 //
 // Writing (Json::ToJson) emits every field in declaration order, compact (no
 // whitespace), with the field names as keys. Strings are escaped as JSON needs
@@ -104,8 +111,8 @@ public:
     std::string AsString(std::string_view fallback = {}) const;  // The string, or fallback (no conversion).
     const std::string& StringRef() const;                        // The string, or "" when not a string.
 
-    // Objects. On anything but an object these find nothing. A key that occurs
-    // twice in parsed text is kept twice; lookups see the later one.
+    // Objects. On anything but an object these find nothing. A key repeated in
+    // parsed text keeps the later value in the place of the first, as Set does.
     bool Has(std::string_view key) const;           // The key exists (even with null).
     const Value* Find(std::string_view key) const;  // The member, or nullptr.
     const Value& Get(std::string_view key) const;   // The member, or a null value.
@@ -131,7 +138,7 @@ public:
 
     std::string Dump() const;                   // Compact JSON text.
     void DumpTo(std::string& out) const;        // Appends compact JSON text.
-    bool operator==(const Value& other) const;  // Deep equality; object key order matters not.
+    bool operator==(const Value& other) const;  // Deep equality; key order matters not; NaN equals NaN.
 
 private:
     friend struct Detail::ValueAccess;
@@ -193,6 +200,7 @@ struct FieldInfo {
     std::string_view name;
     const TypeDesc* type;
     void* (*access)(void* record);
+    void (*reset)(void* record);  // gives the field its default again (for a repeated key)
 };
 
 struct RecordInfo {
@@ -286,9 +294,14 @@ void* AccessField(void* record) {
 }
 
 template <class T, auto Member>
+void ResetField(void* record) {
+    static_cast<T*>(record)->*Member = T().*Member;  // the default the record declares, not the type's
+}
+
+template <class T, auto Member>
 constexpr FieldInfo Field(std::string_view name) {
     using M = std::remove_cvref_t<decltype(std::declval<T&>().*Member)>;
-    return FieldInfo{name, &kTypeDesc<M>, &AccessField<T, Member>};
+    return FieldInfo{name, &kTypeDesc<M>, &AccessField<T, Member>, &ResetField<T, Member>};
 }
 
 Result<void> ParseInto(std::string_view text, const TypeDesc& type, void* target);

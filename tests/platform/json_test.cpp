@@ -194,6 +194,59 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(p.i, 2);
                      EXPECT_EQ(p.s, "b");
                  }},
+        ReadCase{
+            "repeated_key_replaces_the_earlier_value_entirely",
+            R"({"inner":{"name":"a"},"inner":{"count":2},"i":1,"i":"x","v":[1],"v":[2,3],"raw":[1],"raw":{}})",
+            [](const Probe& p) {
+                EXPECT_EQ(p.inner.name, "in");  // the earlier object leaves nothing behind
+                EXPECT_EQ(p.inner.count, 2);
+                EXPECT_EQ(p.i, 7);  // the later value has the wrong type: the default, not 1
+                EXPECT_EQ(p.v, (std::vector<std::int32_t>{2, 3}));
+                EXPECT_EQ(p.raw.Dump(), "{}");
+            }},
+        ReadCase{"float_beyond_its_range_keeps_the_default", R"({"f":1e39,"d":1e308,"v":[1e39]})",
+                 [](const Probe& p) {
+                     EXPECT_EQ(p.f, 7.0f);
+                     EXPECT_EQ(p.d, 1e308);
+                     EXPECT_EQ(p.v, std::vector<std::int32_t>{0});
+                 }},
+        ReadCase{"negative_float_beyond_its_range_keeps_the_default", R"({"f":-3.5e38})",
+                 [](const Probe& p) { EXPECT_EQ(p.f, 7.0f); }},
+        ReadCase{"float_that_rounds_to_the_largest_float_is_taken", R"({"f":3.4028235e38})",
+                 [](const Probe& p) { EXPECT_EQ(p.f, std::numeric_limits<float>::max()); }},
+        ReadCase{"negative_zero_keeps_its_sign", R"({"f":-0.0,"d":-0,"i":-0,"raw":-0})",
+                 [](const Probe& p) {
+                     EXPECT_TRUE(std::signbit(p.f));
+                     EXPECT_TRUE(std::signbit(p.d));
+                     EXPECT_EQ(p.i, 0);
+                     EXPECT_EQ(p.raw.Dump(), "-0.0");
+                 }},
+        ReadCase{"integer_beyond_64_bits_is_a_double",
+                 R"({"d":123456789012345678901234567890,"l":-99999999999999999999})",
+                 [](const Probe& p) {
+                     EXPECT_EQ(p.d, 1.2345678901234568e29);
+                     EXPECT_EQ(p.l, 7);
+                 }},
+        ReadCase{"floats_of_many_digits", R"({"d":18446744073709551616.0,"f":1844674407370955161.5})",
+                 [](const Probe& p) {
+                     EXPECT_EQ(p.d, 18446744073709551616.0);
+                     EXPECT_EQ(p.f, 1844674407370955161.5f);
+                 }},
+        ReadCase{"escaped_keys_match_their_field", R"({"\u0069":5,"\u0073":"e","inner":{"n\u0061me":"x"}})",
+                 [](const Probe& p) {
+                     EXPECT_EQ(p.i, 5);
+                     EXPECT_EQ(p.s, "e");
+                     EXPECT_EQ(p.inner.name, "x");
+                 }},
+        ReadCase{"strings_in_nested_values_with_and_without_escapes",
+                 R"({"items":[{"name":"plain"},{"name":"q\"t\u00e9"}, {"name" : "spaced" }],"v":[1 , 2]})",
+                 [](const Probe& p) {
+                     ASSERT_EQ(p.items.size(), 3u);
+                     EXPECT_EQ(p.items[0].name, "plain");
+                     EXPECT_EQ(p.items[1].name, "q\"t\xC3\xA9");
+                     EXPECT_EQ(p.items[2].name, "spaced");
+                     EXPECT_EQ(p.v, (std::vector<std::int32_t>{1, 2}));
+                 }},
         ReadCase{"keys_match_case_exactly", R"({"I":1,"S":"x","Inner":{"count":3}})", ExpectAllDefaults},
         ReadCase{"string_escapes_decode_to_utf8", R"({"s":"a\u00e9\"\\\n\ud83d\ude00/"})",
                  [](const Probe& p) { EXPECT_EQ(p.s, "a\xC3\xA9\"\\\n\xF0\x9F\x98\x80/"); }}),
@@ -232,22 +285,30 @@ std::string Nested(int depth) {
     return std::string(depth, '[') + std::string(depth, ']');
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JsonInvalid,
-                         ::testing::Values(InvalidCase{"empty", ""}, InvalidCase{"blank", " \n\t"},
-                                           InvalidCase{"unclosed_object", "{\"s\":\"s3cr3t\""},
-                                           InvalidCase{"missing_value", "{\"s\":}"},
-                                           InvalidCase{"trailing_comma", "{\"s\":\"s3cr3t\",}"},
-                                           InvalidCase{"trailing_text", "{\"s\":\"x\"} s3cr3t"},
-                                           InvalidCase{"single_quotes", "{'s':'s3cr3t'}"},
-                                           InvalidCase{"bad_literal", "{\"s\":s3cr3t}"},
-                                           InvalidCase{"html_body", "<html>s3cr3t</html>"},
-                                           InvalidCase{"invalid_utf8", "{\"s\":\"\xff\"}"},
-                                           InvalidCase{"too_deep", "{\"raw\":" + Nested(600) + "}"},
-                                           InvalidCase{"array_for_a_record", "[1]"},
-                                           InvalidCase{"number_for_a_record", "5"}),
-                         [](const ::testing::TestParamInfo<InvalidCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonInvalid,
+    ::testing::Values(
+        InvalidCase{"empty", ""}, InvalidCase{"blank", " \n\t"},
+        InvalidCase{"unclosed_object", "{\"s\":\"s3cr3t\""}, InvalidCase{"missing_value", "{\"s\":}"},
+        InvalidCase{"trailing_comma", "{\"s\":\"s3cr3t\",}"},
+        InvalidCase{"trailing_text", "{\"s\":\"x\"} s3cr3t"}, InvalidCase{"single_quotes", "{'s':'s3cr3t'}"},
+        InvalidCase{"bad_literal", "{\"s\":s3cr3t}"}, InvalidCase{"html_body", "<html>s3cr3t</html>"},
+        InvalidCase{"invalid_utf8", "{\"s\":\"\xff\"}"},
+        InvalidCase{"too_deep", "{\"raw\":" + Nested(600) + "}"},
+        InvalidCase{"too_deep_where_no_field_reads", "{\"zzz\":" + Nested(600) + "}"},
+        InvalidCase{"bad_literal_where_no_field_reads", R"({"zzz":[1,tru],"s":"s3cr3t"})"},
+        InvalidCase{"cut_null_where_no_field_reads", R"({"zzz":nul,"s":"s3cr3t"})"},
+        InvalidCase{"bad_number_where_no_field_reads", R"({"zzz":{"a":01}})"},
+        InvalidCase{"bad_escape_where_no_field_reads", R"({"zzz":"\x","s":"s3cr3t"})"},
+        InvalidCase{"bad_escape_in_a_key_where_no_field_reads", R"({"zzz":[{"st\ll":1}],"s":"s3cr3t"})"},
+        InvalidCase{"bad_escape_in_an_unknown_key", R"({"st\ll":1})"},
+        InvalidCase{"lone_surrogate", R"({"s":"\udc00s3cr3t"})"},
+        InvalidCase{"control_character_in_a_string", "{\"s\":\"s3\x01cr3t\"}"},
+        InvalidCase{"number_beyond_double", R"({"d":1e400,"s":"s3cr3t"})"},
+        InvalidCase{"missing_comma_in_an_array", R"({"v":[1 2]})"},
+        InvalidCase{"unclosed_array", R"({"v":[1,2)"}, InvalidCase{"second_value", R"({"s":"s3cr3t"} {})"},
+        InvalidCase{"array_for_a_record", "[1]"}, InvalidCase{"number_for_a_record", "5"}),
+    [](const ::testing::TestParamInfo<InvalidCase>& info) { return std::string(info.param.name); });
 
 TEST(JsonRead, NestingBelowTheLimitIsAccepted) {
     Probe probe;
@@ -445,12 +506,102 @@ TEST(JsonValue, ToValueMatchesToJson) {
     EXPECT_EQ(Json::ToValue(record).Dump(), Json::ToJson(record));
 }
 
-TEST(JsonValue, DuplicateKeysInTextResolveToTheLastOne) {
+TEST(JsonValue, RepeatedKeyTakesThePlaceOfTheFirstAndEqualityIsReflexive) {
     Json::Value v;
-    ASSERT_TRUE(Json::Parse(R"({"a":1,"b":2,"a":3})", v).Ok());
-    EXPECT_EQ(v.GetInt("a"), 3);
+    ASSERT_TRUE(Json::Parse(R"({"a":1,"b":2,"a":{"x":3},"b":null})", v).Ok());
+    EXPECT_EQ(v.Dump(), R"({"a":{"x":3},"b":null})");
+    EXPECT_EQ(v, v);
+    Json::Value copy = v;
+    EXPECT_EQ(copy, v);
+
+    // Past the size where the builder switches from its filter to an index.
+    std::string text = "{";
+    for (int i = 0; i < 200; ++i) {
+        text += "\"k" + std::to_string(i % 150) + "\":" + std::to_string(i) + ",";
+    }
+    text += "\"k0\":-1}";
+    Json::Value big;
+    ASSERT_TRUE(Json::Parse(text, big).Ok());
+    EXPECT_EQ(big.Size(), 150u);
+    EXPECT_EQ(big.GetInt("k0"), -1);
+    EXPECT_EQ(big.GetInt("k149"), 149);
+    EXPECT_EQ(big.GetInt("k10"), 160);
+    EXPECT_EQ(big.Keys()[1], "k1");
+    EXPECT_EQ(big, big);
+
+    const Json::Value nan(std::nan(""));
+    EXPECT_EQ(nan, nan);
+}
+
+// The record reader and the tree agree: reading text straight into a record
+// gives what parsing it to a Value and mapping that gives.
+TEST(JsonValue, RecordReaderAndTreeAgree) {
+    const char* texts[] = {
+        R"({"inner":{"name":"a"},"inner":{"count":2},"i":1,"i":"x"})",
+        R"({"s":"a","s":5,"v":[1],"v":"no","items":[{"name":"a","name":null}]})",
+        R"({"f":1e39,"d":-0,"l":9223372036854775808,"raw":{"a":1,"a":2}})",
+        R"({"items":[{"count":1.0},{"count":-0.0}],"raw":[-0.0,1e39]})",
+        R"({"\u0069":3,"zzz":{"i":4},"b":false,"b":null})",
+    };
+    for (const char* text : texts) {
+        Probe direct;
+        ASSERT_TRUE(Json::FromJson(text, direct).Ok()) << text;
+        Json::Value tree;
+        ASSERT_TRUE(Json::Parse(text, tree).Ok()) << text;
+        Probe mapped;
+        ASSERT_TRUE(Json::FromValue(tree, mapped).Ok()) << text;
+        EXPECT_EQ(Json::ToJson(direct), Json::ToJson(mapped)) << text;
+    }
+}
+
+TEST(JsonValue, NumbersBeyondInt64SurviveARoundTrip) {
+    for (const char* text :
+         {"[18446744073709551615]", "[123456789012345678901234567890]", "[-1e300,5e-324]"}) {
+        Json::Value v;
+        ASSERT_TRUE(Json::Parse(text, v).Ok()) << text;
+        Json::Value back;
+        ASSERT_TRUE(Json::Parse(v.Dump(), back).Ok()) << v.Dump();
+        EXPECT_EQ(back, v) << text << " written as " << v.Dump();
+        EXPECT_EQ(back[0].AsDouble(), v[0].AsDouble()) << v.Dump();
+    }
+}
+
+TEST(JsonValue, NegativeZeroSurvivesARoundTrip) {
+    for (const char* text : {"-0.0", "-0", "[-0.0]", R"({"d":-0})"}) {
+        Json::Value v;
+        ASSERT_TRUE(Json::Parse(text, v).Ok()) << text;
+        Json::Value back;
+        ASSERT_TRUE(Json::Parse(v.Dump(), back).Ok()) << text;
+        EXPECT_EQ(back.Dump(), v.Dump()) << text;
+        EXPECT_NE(v.Dump().find("-0.0"), std::string::npos) << v.Dump();
+    }
     Probe probe;
-    ASSERT_TRUE(Json::FromValue(v, probe).Ok());
+    probe.d = -0.0;
+    probe.f = -0.0f;
+    Probe back;
+    ASSERT_TRUE(Json::FromJson(Json::ToJson(probe), back).Ok());
+    EXPECT_TRUE(std::signbit(back.d));
+    EXPECT_TRUE(std::signbit(back.f));
+    Probe viaTree;
+    ASSERT_TRUE(Json::FromValue(Json::ToValue(probe), viaTree).Ok());
+    EXPECT_TRUE(std::signbit(viaTree.d));
+    EXPECT_TRUE(std::signbit(viaTree.f));
+}
+
+TEST(JsonDocument, TopLevelScalarsAndWhatFollowsThem) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {{"null", true},    {" true ", true}, {"\"s\"", true},       {"-1.5e3", true},
+                          {"null x", false}, {"nul", false},   {"\"s\" x", false},    {"true x", false},
+                          {"5 5", false},    {"[1,2", false},  {"{\"a\":1}}", false}, {"]", false}};
+    for (const Case& c : cases) {
+        Json::Document doc = Json::Document::Parse(c.text);
+        EXPECT_EQ(doc.Ok(), c.ok) << c.text << ": " << doc.Error();
+    }
+    EXPECT_EQ(Json::Document::Parse("\"s\"").Root().AsString(), "s");
+    EXPECT_EQ(Json::Document::Parse("-1.5e3").Root().AsDouble(), -1500.0);
 }
 
 }  // namespace
