@@ -2,6 +2,7 @@
 //
 //   expo run --settings FILE [--script FILE] [--data-dir DIR] [--fast]
 //            [--log-level info|warning|error] [--push-relay ws://HOST:PORT]
+//   expo play (the same options but --fast): the same client in a window
 //
 // The transcript (scenes, popups, dumps, failed steps) goes to standard output, the
 // log to standard error. Exit status: 0 when the script completed (or the app quit
@@ -17,6 +18,9 @@
 #include <sstream>
 
 #include "platform/config.h"
+#include "platform/device.h"
+#include "platform/gl/renderer.h"
+#include "platform/gl/window.h"
 #include "platform/log.h"
 #include "runner/client_host.h"
 #include "runner/script.h"
@@ -63,6 +67,15 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     run->add_option("--push-relay", pushRelay,
                     "Stand-in push relay (ws://host:port); overrides the settings' pushRelayUrl");
+    CLI::App* play =
+        app.add_subcommand("play", "Open the client in a window, optionally running a visitor script.");
+    play->add_option("--settings", settingsFile, "Deployment settings file (JSON)")->required();
+    play->add_option("--script", scriptFile,
+                     "Visitor script; without one the window stays until it is closed");
+    play->add_option("--data-dir", dataDir, "Persistent data folder (overrides the settings' dataFolder)");
+    play->add_option("--log-level", logLevel, "Lowest log level on standard error")
+        ->check(CLI::IsMember({"info", "warning", "error"}));
+    play->add_option("--push-relay", pushRelay, "Stand-in push relay (ws://host:port)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -112,8 +125,26 @@ int main(int argc, char** argv) {
     if (!pushRelay.empty()) {
         options.config.pushRelayUrl = pushRelay;
     }
+    options.screenshot = [](const std::string& file) { return Platform::Gl::SaveScreenshot(file); };
+    std::unique_ptr<Platform::Gl::PlayerWindow> window;
     Runner::ClientHost host(std::move(options));
     host.SetStopFlag(&g_stop);
+    if (play->parsed()) {
+        Platform::Gl::WindowOptions look;
+        look.onBack = [&host] { host.device().PressBackKey(); };
+        auto opened = Platform::Gl::PlayerWindow::Open(std::move(look));
+        if (!opened) {
+            std::cerr << "expo: " << opened.Error() << "\n";
+            return 2;
+        }
+        window = std::move(*opened);
+        host.AddFrameSource([&host, &window] {
+            if (!host.engine().quitRequested() && !window->Frame()) {
+                Platform::Log::Info("the window was closed");
+                host.engine().Quit();
+            }
+        });
+    }
     if (Platform::Result<void> started = host.Start(); !started) {
         std::cerr << "expo: " << started.Error() << "\n";
         return 2;

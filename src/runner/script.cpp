@@ -315,12 +315,20 @@ std::string ParseStep(const std::vector<Word>& all, Step& step) {
         step.kind = StepKind::Dump;
         return expect(0, "dump");
     }
+    if (keyword == "screenshot") {
+        step.kind = StepKind::Screenshot;
+        if (auto e = expect(1, "screenshot FILE"); !e.empty()) {
+            return e;
+        }
+        step.text = rest[0].text;
+        return step.text.empty() ? "screenshot needs a file name" : std::string();
+    }
     if (keyword == "quit") {
         step.kind = StepKind::Quit;
         return expect(0, "quit");
     }
     return "unknown step " + Quote(head.text) +
-           " (steps: tap, type, set, wait, press, back, code, dump, quit)";
+           " (steps: tap, type, set, wait, press, back, code, dump, screenshot, quit)";
 }
 
 std::string_view Trim(std::string_view s) {
@@ -363,6 +371,8 @@ std::string_view ToString(StepKind kind) {
             return "dump";
         case StepKind::Quit:
             return "quit";
+        case StepKind::Screenshot:
+            return "screenshot";
     }
     return "?";
 }

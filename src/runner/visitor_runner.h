@@ -16,17 +16,21 @@
 //   it has not typed before (re-reading every retry interval), then types it like
 //   "type". Codes are never written to the log or the transcript.
 // - The visit also ends when the app quits: successfully if that was after the
-//   last step, as a failure otherwise. "quit" ends the visit at once (the engine's
-//   quit runs the app's quit callbacks).
+//   last step, as a failure otherwise.
+// - "screenshot" saves the screen as it is after the previous step's frame; a
+//   renderer that cannot start fails the step with what is missing. "quit" ends the visit at once (the
+//   engine's quit runs the app's quit callbacks).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/result.h"
 #include "runner/script.h"
 #include "runner/transcript.h"
 
@@ -50,6 +54,8 @@ struct RunnerOptions {
     ScriptClock* clock = nullptr;        // Woken at time limits, so fast-forward jumps to them.
     std::string backendBaseUrl;          // Stand-in backend for "code" (empty: "code" fails).
     double outboxRetrySeconds = 0.25;    // Engine time between two reads of the outbox.
+    // Saves a picture of the screen to a file (null: "screenshot" fails, as on a build without a renderer).
+    std::function<Platform::Result<void>(const std::string& file)> screenshot;
 };
 
 class VisitorRunner {

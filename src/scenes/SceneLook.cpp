@@ -1,0 +1,218 @@
+#include "scenes/SceneLook.h"
+
+#include <algorithm>
+
+namespace Expo::Scenes::SceneLook {
+
+using namespace Expo::Platform;
+
+namespace {
+
+constexpr float kButtonHeight = 120.f;
+constexpr float kInputHeight = 120.f;
+constexpr float kToggleHeight = 90.f;
+constexpr float kPanelPadding = 60.f;
+
+bool Untouched(const UI::RectTransform& r) {
+    return r.anchorMin == UI::Vector2(0.5f, 0.5f) && r.anchorMax == UI::Vector2(0.5f, 0.5f) &&
+           r.pivot == UI::Vector2(0.5f, 0.5f) && r.anchoredPosition == UI::Vector2(0, 0) &&
+           r.sizeDelta == UI::Vector2(100, 100);
+}
+
+bool HasElement(const GameObject& o) {
+    return o.GetComponent<UI::Graphic>() != nullptr || o.GetComponent<UI::Selectable>() != nullptr ||
+           o.GetComponent<UI::ScrollRect>() != nullptr || o.GetComponent<UI::LayoutGroup>() != nullptr;
+}
+
+bool HoldsViews(const GameObject& o) {
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        if (o.GetChild(i)->GetComponent<UI::UIView>() != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tint(UI::Graphic* g, Color color) {
+    if (g != nullptr && g->color == Color::White()) {
+        g->color = color;
+    }
+}
+
+Stack& AddStack(GameObject& o, bool vertical) {
+    Stack& stack = o.AddComponent<Stack>();
+    stack.vertical = vertical;
+    if (vertical) {
+        stack.padding = {kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding};
+    } else {
+        stack.spacing = 16.f;
+    }
+    return stack;
+}
+
+void Style(GameObject& o, bool fresh) {
+    UI::RectTransform* rect = o.GetComponent<UI::RectTransform>();
+    const bool underCanvas = o.parent() != nullptr && o.parent()->GetComponent<UI::Canvas>() != nullptr;
+    const bool container = !HasElement(o) && o.childCount() > 0;
+
+    if (auto* button = o.GetComponent<UI::Button>()) {
+        Tint(o.GetComponent<UI::Image>(), kButton);
+        if (UI::Text* label = button->label()) {
+            Tint(label, kButtonText);
+            label->fontSize = std::max(label->fontSize, 44.f);
+            if (Untouched(label->rectTransform())) {
+                label->rectTransform().Stretch();
+            }
+        }
+        if (fresh) {
+            rect->sizeDelta = {600, kButtonHeight};
+        }
+    } else if (auto* input = o.GetComponent<UI::InputField>()) {
+        Tint(input->textComponent.get(), kText);
+        Tint(input->placeholder.get(), kPlaceholder);
+        for (UI::Text* t : {input->textComponent.get(), input->placeholder.get()}) {
+            if (t != nullptr) {
+                t->fontSize = std::max(t->fontSize, 44.f);
+                t->rectTransform().Stretch();
+            }
+        }
+        if (fresh) {
+            rect->sizeDelta = {600, kInputHeight};
+        }
+    } else if (auto* toggle = o.GetComponent<UI::Toggle>()) {
+        if (UI::Text* label = toggle->label()) {
+            Tint(label, kText);
+            label->rectTransform().Stretch();
+        }
+        if (fresh) {
+            rect->sizeDelta = {300, kToggleHeight};
+        }
+    } else if (auto* text = o.GetComponent<UI::Text>()) {
+        const bool owned = o.parent() != nullptr && o.parent()->GetComponent<UI::Selectable>() != nullptr;
+        if (!owned) {
+            Tint(text, kText);  // Labels of controls take their owner's colours.
+            if (fresh) {
+                rect->sizeDelta = {600, std::max(60.f, text->fontSize * UI::Text::kLineHeightFactor + 16.f)};
+            }
+        }
+    }
+
+    if (!fresh) {
+        return;
+    }
+    if (o.GetComponent<UI::UIView>() != nullptr || HoldsViews(o)) {
+        rect->Stretch();
+        if (o.GetComponent<UI::UIView>() != nullptr && !HoldsViews(o)) {
+            AddStack(o, true);
+        }
+    } else if (container && underCanvas) {
+        rect->Stretch();
+        AddStack(o, true);
+    } else if (container) {
+        AddStack(o, false);
+    }
+}
+
+// Objects not styled yet, parents first, with whether their rectangle is untouched.
+// Freshness is taken before any styling: a new stack moves its children at once.
+void Collect(GameObject& o, std::vector<std::pair<GameObject*, bool>>& out) {
+    if (o.GetComponent<Styled>() == nullptr) {
+        o.AddComponent<Styled>();
+        const UI::RectTransform* rect = o.GetComponent<UI::RectTransform>();
+        out.emplace_back(&o, rect != nullptr && Untouched(*rect) && o.GetComponent<UI::Canvas>() == nullptr);
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        Collect(*o.GetChild(i), out);
+    }
+}
+
+void Walk(GameObject& root) {
+    std::vector<std::pair<GameObject*, bool>> fresh;
+    Collect(root, fresh);
+    for (auto& [object, untouched] : fresh) {
+        Style(*object, untouched);
+    }
+}
+
+// Rows take the height of their tallest child; styled inner first.
+void SizeRows(GameObject& o) {
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        SizeRows(*o.GetChild(i));
+    }
+    if (Stack* stack = o.GetComponent<Stack>(); stack != nullptr && !stack->vertical) {
+        stack->rectTransform().sizeDelta.y = std::max(stack->ContentHeight(), kButtonHeight);
+    }
+}
+
+}  // namespace
+
+float Stack::ContentHeight() {
+    float height = 0;
+    std::vector<UI::RectTransform*> children = rectChildren();
+    for (UI::RectTransform* child : children) {
+        height = vertical ? height + child->height() : std::max(height, child->height());
+    }
+    if (vertical) {
+        height += padding.top + padding.bottom +
+                  spacing * static_cast<float>(children.empty() ? 0 : children.size() - 1);
+    }
+    return height;
+}
+
+void Stack::SetLayoutHorizontal() {
+    std::vector<UI::RectTransform*> children = rectChildren();
+    const float width = rectTransform().width() - padding.left - padding.right;
+    if (vertical) {
+        for (UI::RectTransform* child : children) {
+            const bool keepsWidth = child->GetComponent<UI::Image>() != nullptr &&
+                                    child->GetComponent<UI::Selectable>() == nullptr;
+            const float w = keepsWidth ? std::min(child->width(), width) : std::min(width, 900.f);
+            SetChildAlongAxis(*child, 0, padding.left + (width - w) * 0.5f, w);
+        }
+        return;
+    }
+    if (children.empty()) {
+        return;
+    }
+    const float n = static_cast<float>(children.size());
+    const float w = (width - spacing * (n - 1)) / n;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        SetChildAlongAxis(*children[i], 0, padding.left + static_cast<float>(i) * (w + spacing), w);
+    }
+}
+
+void Stack::SetLayoutVertical() {
+    std::vector<UI::RectTransform*> children = rectChildren();
+    const float height = rectTransform().height();
+    if (!vertical) {
+        for (UI::RectTransform* child : children) {
+            SetChildAlongAxis(*child, 1, padding.top, height - padding.top - padding.bottom);
+        }
+        return;
+    }
+    float y = std::max(padding.top, (height - ContentHeight()) * 0.5f + padding.top);
+    for (UI::RectTransform* child : children) {
+        const float h = child->height();
+        SetChildAlongAxis(*child, 1, y, h);
+        y += h + spacing;
+    }
+}
+
+void Apply(GameObject& root) {
+    Walk(root);
+    SizeRows(root);
+    if (auto* rect = root.GetComponent<UI::RectTransform>()) {
+        UI::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+    }
+}
+
+void ApplyToCanvases() {
+    for (GameObject* root : UI::UIRoots()) {
+        if (!root->IsDestroyed() && !root->IsDestroyPending() &&
+            root->GetComponentInChildren<UI::Canvas>() != nullptr) {
+            Apply(*root);
+        }
+    }
+}
+
+}  // namespace Expo::Scenes::SceneLook
