@@ -125,8 +125,10 @@ int main(int argc, char** argv) {
     if (!pushRelay.empty()) {
         options.config.pushRelayUrl = pushRelay;
     }
-    options.screenshot = [](const std::string& file) { return Platform::Gl::SaveScreenshot(file); };
     std::unique_ptr<Platform::Gl::PlayerWindow> window;
+    options.screenshot = [&window](const std::string& file) {
+        return window ? Platform::Gl::SavePng(window->Capture(), file) : Platform::Gl::SaveScreenshot(file);
+    };
     Runner::ClientHost host(std::move(options));
     host.SetStopFlag(&g_stop);
     if (play->parsed()) {

@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"code Otp \"+8801711000000\" within 20s", StepKind::Code, "Otp", 1, "+8801711000000", false,
                   0, 20},
         ValidCase{"dump   # what is on screen", StepKind::Dump, "", 1, "", false, 0, 0},
-        ValidCase{"quit", StepKind::Quit, "", 1, "", false, 0, 0}));
+        ValidCase{"quit", StepKind::Quit, "", 1, "", false, 0, 0},
+        ValidCase{"screenshot \"shots/auth screen.png\"", StepKind::Screenshot, "", 1,
+                  "shots/auth screen.png", false, 0, 0}));
 
 TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines) {
     Script script = ParseScript(
@@ -133,29 +135,30 @@ TEST_P(BadStep, IsReportedWithItsLineNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Script, BadStep,
-    ::testing::Values(BadCase{"tapp Login", "unknown step \"tapp\""}, BadCase{"Tap Login", "unknown step"},
-                      BadCase{"\"tap\" Login", "unknown step"}, BadCase{"tap", "tap ELEMENT"},
-                      BadCase{"tap A B", "tap ELEMENT"}, BadCase{"type Phone", "type ELEMENT TEXT"},
-                      BadCase{"type Phone \"0171", "missing closing quote"},
-                      BadCase{"type Phone \"01\"71", "followed by a blank"},
-                      BadCase{"type Phone 01\"71\"", "quote inside a word"},
-                      BadCase{"type Phone \"a\\nb\"", "unknown escape"},
-                      BadCase{"set Male yes", "\"on\" or \"off\""},
-                      BadCase{"set Male \"on\"", "\"on\" or \"off\""}, BadCase{"wait", "wait DURATION"},
-                      BadCase{"wait 2", "bad duration \"2\""}, BadCase{"wait 2h", "bad duration"},
-                      BadCase{"wait -1s", "bad duration"}, BadCase{"wait .5s", "bad duration"},
-                      BadCase{"wait 1.2.3s", "bad duration"}, BadCase{"wait 2s 3s", "wait DURATION"},
-                      BadCase{"wait scene", "wait scene NAME"},
-                      BadCase{"wait scene A within", "needs a duration"},
-                      BadCase{"wait scene A within soon", "bad duration \"soon\""},
-                      BadCase{"wait scene A within 2s later", "must end the line"},
-                      BadCase{"wait visible", "wait visible ELEMENT"}, BadCase{"wait text \"\"", "a text"},
-                      BadCase{"wait popup A B", "wait popup [TITLE]"}, BadCase{"press A B", "press [BUTTON"},
-                      BadCase{"back now", "expected: back"}, BadCase{"dump all", "expected: dump"},
-                      BadCase{"quit 1", "expected: quit"}, BadCase{"code Otp", "code ELEMENT CONTACT"},
-                      BadCase{"code Otp \"\"", "contact"}, BadCase{"tap Item#0", "counts from 1"},
-                      BadCase{"tap #2", "tap ELEMENT"}, BadCase{"tap Panel//Button", "empty name"},
-                      BadCase{"tap /Panel", "empty name"}, BadCase{"tap \"\"", "needs a name"}));
+    ::testing::Values(
+        BadCase{"tapp Login", "unknown step \"tapp\""}, BadCase{"Tap Login", "unknown step"},
+        BadCase{"\"tap\" Login", "unknown step"}, BadCase{"tap", "tap ELEMENT"},
+        BadCase{"tap A B", "tap ELEMENT"}, BadCase{"type Phone", "type ELEMENT TEXT"},
+        BadCase{"type Phone \"0171", "missing closing quote"},
+        BadCase{"type Phone \"01\"71", "followed by a blank"},
+        BadCase{"type Phone 01\"71\"", "quote inside a word"},
+        BadCase{"type Phone \"a\\nb\"", "unknown escape"}, BadCase{"set Male yes", "\"on\" or \"off\""},
+        BadCase{"set Male \"on\"", "\"on\" or \"off\""}, BadCase{"wait", "wait DURATION"},
+        BadCase{"wait 2", "bad duration \"2\""}, BadCase{"wait 2h", "bad duration"},
+        BadCase{"wait -1s", "bad duration"}, BadCase{"wait .5s", "bad duration"},
+        BadCase{"wait 1.2.3s", "bad duration"}, BadCase{"wait 2s 3s", "wait DURATION"},
+        BadCase{"wait scene", "wait scene NAME"}, BadCase{"wait scene A within", "needs a duration"},
+        BadCase{"wait scene A within soon", "bad duration \"soon\""},
+        BadCase{"wait scene A within 2s later", "must end the line"},
+        BadCase{"wait visible", "wait visible ELEMENT"}, BadCase{"wait text \"\"", "a text"},
+        BadCase{"wait popup A B", "wait popup [TITLE]"}, BadCase{"press A B", "press [BUTTON"},
+        BadCase{"back now", "expected: back"}, BadCase{"dump all", "expected: dump"},
+        BadCase{"quit 1", "expected: quit"}, BadCase{"screenshot", "expected: screenshot FILE"},
+        BadCase{"screenshot a.png b.png", "expected: screenshot FILE"},
+        BadCase{"screenshot \"\"", "needs a file name"}, BadCase{"code Otp", "code ELEMENT CONTACT"},
+        BadCase{"code Otp \"\"", "contact"}, BadCase{"tap Item#0", "counts from 1"},
+        BadCase{"tap #2", "tap ELEMENT"}, BadCase{"tap Panel//Button", "empty name"},
+        BadCase{"tap /Panel", "empty name"}, BadCase{"tap \"\"", "needs a name"}));
 
 TEST(Script, ReportsEveryBadLineAndKeepsTheGoodOnes) {
     Script script = ParseScript("tap A\nfly away\ntap B\nwait forever\n");

@@ -147,26 +147,7 @@ Result<Image> OffscreenRenderer::Render(int width, int height) {
         return Failure{sized.Error()};
     }
     s.ui->Draw(width, height);
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-    // GL rows go bottom to top; pictures go top to bottom.
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> swap(row);
-    for (int y = 0; y < height / 2; ++y) {
-        std::uint8_t* a = image.rgba.data() + row * y;
-        std::uint8_t* b = image.rgba.data() + row * (height - 1 - y);
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
-    }
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-        image.rgba[i] = 255;  // The screen is opaque.
-    }
-    return image;
+    return ReadFramebuffer(width, height);
 }
 
 namespace {
@@ -193,8 +174,30 @@ Result<Image> CaptureScreen() {
     return g_renderer->Render(Screen::width(), Screen::height());
 }
 
-Result<void> SaveScreenshot(const std::string& path) {
-    Result<Image> picture = CaptureScreen();
+Image ReadFramebuffer(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // GL rows go bottom to top; pictures go top to bottom.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = image.rgba.data() + row * y;
+        std::uint8_t* b = image.rgba.data() + row * (height - 1 - y);
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = 255;  // The screen is opaque.
+    }
+    return image;
+}
+
+Result<void> SavePng(const Result<Image>& picture, const std::string& path) {
     if (!picture) {
         return Failure{picture.Error()};
     }
@@ -203,6 +206,10 @@ Result<void> SaveScreenshot(const std::string& path) {
         return Failure{png.Error()};
     }
     return Files::ReplaceFile(path, *png);
+}
+
+Result<void> SaveScreenshot(const std::string& path) {
+    return SavePng(CaptureScreen(), path);
 }
 
 }  // namespace Expo::Platform::Gl

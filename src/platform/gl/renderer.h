@@ -60,5 +60,9 @@ private:
 Result<Image> CaptureScreen();
 // CaptureScreen written as a PNG; the file is replaced whole or not at all.
 Result<void> SaveScreenshot(const std::string& path);
+// A picture (or the failure to make one) written as a PNG, replaced whole or not at all.
+Result<void> SavePng(const Result<Image>& picture, const std::string& path);
+// The bound framebuffer's pixels, rows top to bottom, opaque.
+Image ReadFramebuffer(int width, int height);
 
 }  // namespace Expo::Platform::Gl

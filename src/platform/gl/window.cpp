@@ -285,4 +285,17 @@ bool PlayerWindow::Frame() {
     return true;
 }
 
+Result<Image> PlayerWindow::Capture() {
+    State& s = *m_state;
+    if (SDL_GL_MakeCurrent(s.window, s.context) != 0) {
+        return Failure{SdlError("the window's OpenGL context cannot be made current")};
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(s.window, &w, &h);
+    s.FitScreen(w, h);
+    s.ui->Draw(w, h);  // Into the back buffer, read before the next swap replaces it.
+    return ReadFramebuffer(w, h);
+}
+
 }  // namespace Expo::Platform::Gl

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/image.h"
 #include "platform/result.h"
 
 namespace Expo::Platform::Gl {
@@ -40,6 +41,9 @@ public:
 
     // Handles the pending events and draws the UI; false once the window was closed.
     bool Frame();
+    // The UI now as the window shows it, at the window's pixel size. One thread has one
+    // kind of GL context current, so a window's screenshots come from here.
+    Result<Image> Capture();
     const FrameStats& stats() const { return m_stats; }
 
 private:
