@@ -2,6 +2,8 @@
 # The project's two commands:
 #   ./expo.sh test    install what is missing, build, run the whole test suite
 #   ./expo.sh demo    build, start the stand-in peers and run a visitor through the app
+#   ./expo.sh play    build, start the stand-in peers and open the app in a window
+#                     (./expo.sh play VISIT runs a visit in the window)
 # Extra: ./expo.sh build [preset]
 #        ./expo.sh test-asan [platform]   sanitizer build's tests (all, or the platform layer's)
 set -euo pipefail
@@ -42,8 +44,12 @@ case "$cmd" in
     build release
     exec scripts/demo "$@"
     ;;
+  play)
+    build release
+    EXPO_DEMO_COMMAND=play exec scripts/demo "$@"
+    ;;
   *)
-    echo "usage: $0 {test|demo|build [preset]|test-asan [platform]}" >&2
+    echo "usage: $0 {test|demo|play|build [preset]|test-asan [platform]}" >&2
     exit 2
     ;;
 esac

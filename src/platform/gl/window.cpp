@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/ui.h"
 
 namespace Expo::Platform::Gl {
@@ -257,7 +259,14 @@ Result<std::unique_ptr<PlayerWindow>> PlayerWindow::Open(WindowOptions options) 
 
 PlayerWindow::PlayerWindow(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
-PlayerWindow::~PlayerWindow() = default;
+PlayerWindow::~PlayerWindow() {
+    if (m_stats.frames > 0) {
+        char line[160];
+        std::snprintf(line, sizeof line, "window: %ld frames, %.2f ms of drawing a frame on average",
+                      m_stats.frames, 1000.0 * m_stats.drawSeconds / static_cast<double>(m_stats.frames));
+        Log::Info(line);
+    }
+}
 
 bool PlayerWindow::Frame() {
     State& s = *m_state;
