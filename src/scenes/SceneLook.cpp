@@ -97,6 +97,13 @@ void Style(GameObject& o, bool fresh) {
         }
     }
 
+    // A popup covers the scene with a sheet of its own that also keeps taps from what is behind.
+    if (o.GetComponent<UI::UIPopup>() != nullptr && o.GetComponent<UI::Graphic>() == nullptr) {
+        o.AddComponent<UI::Image>().color = kPopupSheet;
+        if (o.GetComponent<UI::LayoutGroup>() == nullptr) {
+            AddStack(o, true);
+        }
+    }
     if (!fresh) {
         return;
     }

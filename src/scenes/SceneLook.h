@@ -6,7 +6,7 @@
 //   and a plain object directly under a canvas stack their children from the top.
 // - Other plain objects with children are rows: their children side by side.
 // - Buttons, inputs, toggles and labels get a height and their colours; images keep
-//   their size.
+//   their size. A popup gets a sheet (an image) over the scene behind it.
 // Objects are styled once (a Styled marker remembers it); rectangles or colours a
 // builder set are kept. The look changes no names, states or the visible-UI dump.
 #pragma once
@@ -39,5 +39,6 @@ inline constexpr Platform::Color kButton{0.18f, 0.44f, 0.93f, 1.f};
 inline constexpr Platform::Color kButtonText = Platform::Color::White();
 inline constexpr Platform::Color kText{0.12f, 0.16f, 0.22f, 1.f};
 inline constexpr Platform::Color kPlaceholder{0.6f, 0.63f, 0.69f, 1.f};
+inline constexpr Platform::Color kPopupSheet{0.98f, 0.98f, 0.99f, 0.96f};
 
 }  // namespace Expo::Scenes::SceneLook

@@ -38,4 +38,26 @@ TEST_F(LookFixture, RowsPlaceTheirChildrenSideBySideAndPanelsStackFromTheTop) {
     EXPECT_EQ(left.label()->color, Look::kText);
 }
 
+TEST_F(LookFixture, APopupGetsASheetThatCatchesTapsAndStacksItsParts) {
+    PopupTemplates::Register("Look Popup", [](GameObject& root, UIPopup&) {
+        AddText(root, "Title", "");
+        AddButton(root, "OkButton", "OK");
+    });
+    UIPopup* popup = UIPopup::Create("Look Popup");
+    ASSERT_NE(popup, nullptr);
+    popup->SetTitle("Hello");
+    popup->InstantShow();
+    Look::Apply(UIPopup::PopupCanvas());
+    ASSERT_NE(popup->GetComponent<UI::Image>(), nullptr);
+    EXPECT_EQ(popup->GetComponent<UI::Image>()->color, Look::kPopupSheet);
+    const ScreenRect title = ScreenRectOf(popup->titleLabel->gameObject());
+    const ScreenRect ok = ScreenRectOf(popup->GetButton(0)->gameObject());
+    EXPECT_GT(title.min.y, ok.max.y);  // The title above the button.
+    // A tap beside the button lands on the sheet, not on the scene's button behind it.
+    EXPECT_EQ(SelectableAt({5, 5}), nullptr);
+    EXPECT_EQ(RaycastAt({5, 5}), &popup->gameObject());
+    EXPECT_EQ(SelectableAt((ok.min + ok.max) * 0.5f), popup->GetButton(0));
+    PopupTemplates::Remove("Look Popup");
+}
+
 }  // namespace
