@@ -76,31 +76,34 @@ struct AuthClient {
     }
 };
 
-AuthClient& Client() {
+// The client, or null (the benchmark skipped with why) when it could not start.
+AuthClient* Client(benchmark::State& state) {
     static AuthClient client;
-    return client;
+    if (!client.error.empty()) {
+        state.SkipWithError(client.error.c_str());
+        return nullptr;
+    }
+    return &client;
 }
 
 void BM_EngineFrame(benchmark::State& state) {
-    AuthClient& c = Client();
-    if (!c.error.empty()) {
-        state.SkipWithError(c.error.c_str());
+    AuthClient* c = Client(state);
+    if (c == nullptr) {
         return;
     }
     for (auto _ : state) {
-        c.host->engine().Step();
+        c->host->engine().Step();
     }
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DrawAndReadBack(benchmark::State& state) {
-    AuthClient& c = Client();
-    if (!c.error.empty()) {
-        state.SkipWithError(c.error.c_str());
+    AuthClient* c = Client(state);
+    if (c == nullptr) {
         return;
     }
     for (auto _ : state) {
-        auto picture = c.renderer->Render(kWidth, kHeight);  // Waits for the drawing to finish.
+        auto picture = c->renderer->Render(kWidth, kHeight);  // Waits for the drawing to finish.
         benchmark::DoNotOptimize(picture);
     }
 }
@@ -108,14 +111,13 @@ BENCHMARK(BM_DrawAndReadBack)->Unit(benchmark::kMillisecond);
 
 // Both in alternation, as a window's frame runs them.
 void BM_EngineFrameThenDraw(benchmark::State& state) {
-    AuthClient& c = Client();
-    if (!c.error.empty()) {
-        state.SkipWithError(c.error.c_str());
+    AuthClient* c = Client(state);
+    if (c == nullptr) {
         return;
     }
     for (auto _ : state) {
-        c.host->engine().Step();
-        auto picture = c.renderer->Render(kWidth, kHeight);
+        c->host->engine().Step();
+        auto picture = c->renderer->Render(kWidth, kHeight);
         benchmark::DoNotOptimize(picture);
     }
 }

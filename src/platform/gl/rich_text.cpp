@@ -10,10 +10,6 @@ namespace Expo::Platform::Gl {
 
 namespace {
 
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 std::string Lower(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -140,19 +136,10 @@ TextLayout LayoutRichText(std::string_view text, float fontSize, Color color, Te
     };
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '<') {
-            std::size_t j = i + 1;
-            if (j < text.size() && text[j] == '/') {
-                ++j;
-            }
-            if (j < text.size() && (IsLetter(text[j]) || text[j] == '#')) {
-                const std::size_t close = text.find_first_of("<>", j);
-                if (close != std::string_view::npos && text[close] == '>') {
-                    parser.Apply(text.substr(i + 1, close - i - 1));
-                    i = close + 1;
-                    continue;
-                }
-            }
+        if (const std::size_t tag = UI::Text::MarkupTagLength(text, i); tag > 0) {
+            parser.Apply(text.substr(i + 1, tag - 2));
+            i += tag;
+            continue;
         }
         if (text[i] != '\r') {
             add(text[i]);
