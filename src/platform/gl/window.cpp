@@ -227,6 +227,15 @@ Result<std::unique_ptr<PlayerWindow>> PlayerWindow::Open(WindowOptions options) 
         return Failure{SdlError("the window needs a display (set DISPLAY, or run under xvfb-run)")};
     }
     state->sdlStarted = true;
+    // Without a display SDL falls back to drivers that show nothing; a window nobody sees is
+    // no player window, unless the driver was asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+        SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        return Failure{
+            "the window needs a display (set DISPLAY, or run under xvfb-run); SDL found only its \"" +
+            driver + "\" video driver"};
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
