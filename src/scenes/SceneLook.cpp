@@ -39,6 +39,29 @@ void Tint(UI::Graphic* g, Color color) {
     }
 }
 
+bool IsContainer(const GameObject& o) {
+    return !HasElement(o) && o.childCount() > 0;
+}
+
+bool HoldsContainers(const GameObject& o) {
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        if (IsContainer(*o.GetChild(i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A root canvas with several children that are no views stacks them itself, instead of
+// letting each fill the screen over the others.
+bool StacksItsChildren(const GameObject& canvas) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < canvas.childCount(); ++i) {
+        count += canvas.GetChild(i)->GetComponent<UI::UIView>() == nullptr ? 1 : 0;
+    }
+    return count >= 2;
+}
+
 Stack& AddStack(GameObject& o, bool vertical) {
     Stack& stack = o.AddComponent<Stack>();
     stack.vertical = vertical;
@@ -52,8 +75,14 @@ Stack& AddStack(GameObject& o, bool vertical) {
 
 void Style(GameObject& o, bool fresh) {
     UI::RectTransform* rect = o.GetComponent<UI::RectTransform>();
-    const bool underCanvas = o.parent() != nullptr && o.parent()->GetComponent<UI::Canvas>() != nullptr;
-    const bool container = !HasElement(o) && o.childCount() > 0;
+    const UI::Canvas* canvas = o.GetComponent<UI::Canvas>();
+    if (canvas != nullptr && canvas->isRootCanvas() && o.GetComponent<UI::LayoutGroup>() == nullptr &&
+        StacksItsChildren(o)) {
+        AddStack(o, true).skipViews = true;
+    }
+    const bool underCanvas = o.parent() != nullptr && o.parent()->GetComponent<UI::Canvas>() != nullptr &&
+                             o.parent()->GetComponent<Stack>() == nullptr;
+    const bool container = IsContainer(o);
 
     if (auto* button = o.GetComponent<UI::Button>()) {
         Tint(o.GetComponent<UI::Image>(), kButton);
@@ -109,14 +138,16 @@ void Style(GameObject& o, bool fresh) {
     }
     if (o.GetComponent<UI::UIView>() != nullptr || HoldsViews(o)) {
         rect->Stretch();
-        if (o.GetComponent<UI::UIView>() != nullptr && !HoldsViews(o)) {
-            AddStack(o, true);
-        }
+        AddStack(o, true).skipViews = HoldsViews(o);
     } else if (container && underCanvas) {
         rect->Stretch();
         AddStack(o, true);
     } else if (container) {
-        AddStack(o, false);
+        Stack& stack =
+            AddStack(o, HoldsContainers(o));  // Rows side by side, groups of rows on top of each other.
+        if (stack.vertical) {
+            stack.padding = {};
+        }
     }
 }
 
@@ -141,21 +172,38 @@ void Walk(GameObject& root) {
     }
 }
 
-// Rows take the height of their tallest child; styled inner first.
+// Rows take the height of their tallest child, groups of rows the sum; inner first.
+// Stacks that fill their parent keep its height.
 void SizeRows(GameObject& o) {
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         SizeRows(*o.GetChild(i));
     }
-    if (Stack* stack = o.GetComponent<Stack>(); stack != nullptr && !stack->vertical) {
-        stack->rectTransform().sizeDelta.y = std::max(stack->ContentHeight(), kButtonHeight);
+    Stack* stack = o.GetComponent<Stack>();
+    if (stack == nullptr || o.GetComponent<UI::Canvas>() != nullptr) {
+        return;
     }
+    UI::RectTransform& rect = stack->rectTransform();
+    if (rect.anchorMin == UI::Vector2(0, 0) && rect.anchorMax == UI::Vector2(1, 1)) {
+        return;
+    }
+    rect.sizeDelta.y =
+        stack->vertical ? stack->ContentHeight() : std::max(stack->ContentHeight(), kButtonHeight);
 }
 
 }  // namespace
 
+std::vector<UI::RectTransform*> Stack::Stacked() {
+    std::vector<UI::RectTransform*> children = rectChildren();
+    if (skipViews) {
+        std::erase_if(children,
+                      [](UI::RectTransform* r) { return r->GetComponent<UI::UIView>() != nullptr; });
+    }
+    return children;
+}
+
 float Stack::ContentHeight() {
     float height = 0;
-    std::vector<UI::RectTransform*> children = rectChildren();
+    std::vector<UI::RectTransform*> children = Stacked();
     for (UI::RectTransform* child : children) {
         height = vertical ? height + child->height() : std::max(height, child->height());
     }
@@ -167,7 +215,7 @@ float Stack::ContentHeight() {
 }
 
 void Stack::SetLayoutHorizontal() {
-    std::vector<UI::RectTransform*> children = rectChildren();
+    std::vector<UI::RectTransform*> children = Stacked();
     const float width = rectTransform().width() - padding.left - padding.right;
     if (vertical) {
         for (UI::RectTransform* child : children) {
@@ -189,7 +237,7 @@ void Stack::SetLayoutHorizontal() {
 }
 
 void Stack::SetLayoutVertical() {
-    std::vector<UI::RectTransform*> children = rectChildren();
+    std::vector<UI::RectTransform*> children = Stacked();
     const float height = rectTransform().height();
     if (!vertical) {
         for (UI::RectTransform* child : children) {

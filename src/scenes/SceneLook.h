@@ -2,14 +2,17 @@
 // left at the defaults (a 100 x 100 square at the parent's centre, white), so the
 // screen shows a usable phone layout in the 1080 x 1920 reference units.
 //
-// - A view, or an object holding views (a stack of screens), fills its parent; a view
-//   and a plain object directly under a canvas stack their children from the top.
+// - A view, or an object holding views (a stack of screens), fills its parent; a view,
+//   a plain object directly under a canvas and an object holding views stack their
+//   children from the top (views held are left out of the stack: they lie over it).
 // - Other plain objects with children are rows: their children side by side.
 // - Buttons, inputs, toggles and labels get a height and their colours; images keep
 //   their size. A popup gets a sheet (an image) over the scene behind it.
 // Objects are styled once (a Styled marker remembers it); rectangles or colours a
 // builder set are kept. The look changes no names, states or the visible-UI dump.
 #pragma once
+
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -22,11 +25,15 @@ namespace Expo::Scenes::SceneLook {
 class Stack : public Platform::UI::LayoutGroup {
 public:
     bool vertical = true;
+    bool skipViews = false;  // Views among the children are not stacked (they fill the object).
     float spacing = 24.f;
 
     void SetLayoutHorizontal() override;
     void SetLayoutVertical() override;
     float ContentHeight();  // Vertical: the children's heights, spacing and padding; row: the tallest child.
+
+private:
+    std::vector<Platform::UI::RectTransform*> Stacked();  // The active children this stack places.
 };
 
 // Marks an object the look has seen.

@@ -38,6 +38,16 @@ TEST_F(LookFixture, RowsPlaceTheirChildrenSideBySideAndPanelsStackFromTheTop) {
     EXPECT_EQ(left.label()->color, Look::kText);
 }
 
+TEST_F(LookFixture, AnObjectHoldingViewsStacksItsOtherChildrenAndLetsTheViewsFillIt) {
+    GameObject& screens = CreateUIObject("Screens", &canvas.gameObject());
+    UIView& first = AddView(screens, "First");
+    Button& a = AddButton(screens, "A", "A");
+    Button& b = AddButton(screens, "B", "B");
+    Look::Apply(canvas.gameObject());
+    EXPECT_EQ(ScreenRectOf(first.gameObject()).max, ScreenRectOf(screens).max);  // The view fills its holder.
+    EXPECT_GT(ScreenRectOf(a.gameObject()).min.y, ScreenRectOf(b.gameObject()).max.y);  // A above B.
+}
+
 TEST_F(LookFixture, APopupGetsASheetThatCatchesTapsAndStacksItsParts) {
     PopupTemplates::Register("Look Popup", [](GameObject& root, UIPopup&) {
         AddText(root, "Title", "");
