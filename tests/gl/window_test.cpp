@@ -12,6 +12,7 @@
 #include "gl/gl_support.h"
 #include "platform/engine.h"
 #include "platform/gl/window.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 
 using namespace Expo::Platform;
@@ -126,6 +127,76 @@ TEST_F(WindowVisit, ClicksAndTypingReachTheAppAndClosingTheWindowEndsTheClient) 
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.reason.find("the app quit"), std::string::npos) << result.reason;
     EXPECT_TRUE(client->engine().quitRequested());
+}
+
+}  // namespace
+
+namespace {
+
+// The window over a hand-built UI: a list taller than its view, scrolled by wheel and drag.
+struct WindowScroll : ::testing::Test {
+    Engine engine{nullptr, EngineOptions{.frameStep = 0.125}};
+    std::unique_ptr<Gl::PlayerWindow> window;
+    Gl::WindowOptions look;
+    UI::ScrollRect* scroll = nullptr;
+
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            EXPO_SKIP_WITHOUT("a display", "DISPLAY is not set (run under xvfb-run)");
+        }
+        auto opened = Gl::PlayerWindow::Open(look);
+        if (!opened) {
+            EXPO_SKIP_WITHOUT("a window with OpenGL 3.3", opened.Error());
+        }
+        window = std::move(*opened);
+        UI::Canvas& canvas = UI::CreateCanvas("Canvas");
+        UI::Image& area = UI::AddImage(canvas.gameObject(), "List");
+        area.rectTransform().Stretch();
+        scroll = &area.gameObject().AddComponent<UI::ScrollRect>();
+        UI::Image& content = UI::AddImage(area.gameObject(), "Content");
+        content.rectTransform().Stretch();
+        content.rectTransform().sizeDelta = {0, Screen::height() * 1.f};  // Twice the view's height.
+        scroll->content = content.rectTransform();
+    }
+    void TearDown() override {
+        window.reset();
+        Screen::SetSize(1080, 1920);
+    }
+
+    static void Push(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(WindowScroll, AWheelNotchAndADragUpMoveTheListDown) {
+    scroll->SetVerticalNormalizedPosition(1.f);  // At the top.
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;  // Towards the user: further down the list.
+    SDL_PushEvent(&wheel);
+    ASSERT_TRUE(window->Frame());
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.9f, 1e-4f);
+
+    // A quarter of the window's height upwards: a quarter of the view, which is as tall as the
+    // hidden part of the list, so a quarter of the way further down.
+    const int x = look.width / 2;
+    Push(SDL_MOUSEBUTTONDOWN, x, look.height / 2);
+    Push(SDL_MOUSEMOTION, x, look.height / 2 - look.height / 4);
+    Push(SDL_MOUSEBUTTONUP, x, look.height / 2 - look.height / 4);
+    ASSERT_TRUE(window->Frame());
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.65f, 0.01f);
+    EXPECT_EQ(Input::touchCount(), 0);  // The drag ended with the button.
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ struct PlayerWindow::State {
     UI::Vector2 pressAt{0, 0};    // Window points.
     UI::Vector2 lastTouch{0, 0};  // UI units.
     Ref<UI::InputField> editing;  // The input that gets typed text, until focus moves.
+    Ref<UI::ScrollRect> dragged;  // The scroll area a drag started on.
 
     ~State() {
         Input::ClearTouches();
@@ -113,19 +114,47 @@ struct PlayerWindow::State {
     }
 
     void Scroll(UI::Vector2 at, float notches) {
+        UI::ScrollRect* scroll = ScrollAt(at);
+        if (scroll == nullptr) {
+            return;
+        }
+        if (scroll->vertical) {
+            scroll->SetVerticalNormalizedPosition(scroll->verticalNormalizedPosition() +
+                                                  notches * kWheelStep);
+        } else if (scroll->horizontal) {
+            scroll->SetHorizontalNormalizedPosition(scroll->horizontalNormalizedPosition() -
+                                                    notches * kWheelStep);
+        }
+    }
+
+    static UI::ScrollRect* ScrollAt(UI::Vector2 at) {
         for (GameObject* o = UI::RaycastAt(at); o != nullptr; o = o->parent()) {
             if (UI::ScrollRect* scroll = o->GetComponent<UI::ScrollRect>();
                 scroll != nullptr && scroll->enabled()) {
-                if (scroll->vertical) {
-                    scroll->SetVerticalNormalizedPosition(scroll->verticalNormalizedPosition() +
-                                                          notches * kWheelStep);
-                } else if (scroll->horizontal) {
-                    scroll->SetHorizontalNormalizedPosition(scroll->horizontalNormalizedPosition() -
-                                                            notches * kWheelStep);
-                }
-                return;
+                return scroll;
             }
         }
+        return nullptr;
+    }
+
+    // A drag moves the content with the pointer: by the part of the content that lies outside the view.
+    static void Drag(UI::ScrollRect& scroll, UI::Vector2 delta) {
+        if (!scroll.content) {
+            return;
+        }
+        const UI::Vector2 content = scroll.content->size();
+        const UI::Vector2 view = scroll.viewport
+                                     ? scroll.viewport->size()
+                                     : scroll.gameObject().GetComponent<UI::RectTransform>()->size();
+        const UI::Vector2 hidden = content - view;
+        UI::Vector2 position = scroll.normalizedPosition();
+        if (scroll.vertical && hidden.y > 0) {
+            position.y -= delta.y / hidden.y;
+        }
+        if (scroll.horizontal && hidden.x > 0) {
+            position.x -= delta.x / hidden.x;
+        }
+        scroll.SetNormalizedPosition(position);
     }
 
     void Touch(TouchPhase phase, UI::Vector2 at) {
@@ -165,18 +194,24 @@ struct PlayerWindow::State {
                     dragging = false;
                     pressAt = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
                     Touch(TouchPhase::Began, ToUi(pressAt.x, pressAt.y));
+                    dragged = ScrollAt(lastTouch);
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (pressed) {
                     const UI::Vector2 now{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
                     dragging = dragging || glm::length(now - pressAt) > kClickSlopPoints;
+                    const UI::Vector2 before = lastTouch;
                     Touch(TouchPhase::Moved, ToUi(now.x, now.y));
+                    if (dragging && dragged) {
+                        Drag(*dragged, lastTouch - before);
+                    }
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && pressed) {
                     pressed = false;
+                    dragged = nullptr;
                     const UI::Vector2 at =
                         ToUi(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                     Input::ClearTouches();
