@@ -76,8 +76,8 @@ struct Parser {
                 return;
             }
             Color c = colorStack.back();
-            const std::string spec = name.front() == '#' ? name : Lower(value);
-            NamedColor(spec, c);  // An unknown colour keeps the current one.
+            const std::string wanted = name.front() == '#' ? name : Lower(value);
+            NamedColor(wanted, c);  // An unknown colour keeps the current one.
             colorStack.push_back(c);
         } else if (name == "size") {
             if (closing) {
