@@ -3,6 +3,8 @@
 #   ./expo.sh test    install what is missing, build everything, run the whole test suite
 #   ./expo.sh demo    build the client and the stand-in peers only, start the peers and
 #                     run a visitor through the app
+#   ./expo.sh play    build the client and the peers, start the peers and open the app in
+#                     a window (./expo.sh play VISIT runs a visit in the window)
 # Extra: ./expo.sh build [preset]
 #        ./expo.sh test-asan [platform]   sanitizer build's tests (all, or the platform layer's)
 #        ./expo.sh fuzz [SECONDS]         each fuzz target for SECONDS (default 60), see fuzz/
@@ -77,8 +79,12 @@ case "$cmd" in
     build release expo expo-services
     exec scripts/demo "$@"
     ;;
+  play)
+    build release expo expo-services
+    EXPO_DEMO_COMMAND=play exec scripts/demo "$@"
+    ;;
   *)
-    echo "usage: $0 {test|demo|build [preset]|test-asan [platform]|fuzz [SECONDS]}" >&2
+    echo "usage: $0 {test|demo|play|build [preset]|test-asan [platform]|fuzz [SECONDS]}" >&2
     exit 2
     ;;
 esac

@@ -2,7 +2,8 @@
 //
 //   expo run --settings FILE [--script FILE] [--data-dir DIR] [--fast] [--echo]
 //            [--log-level info|warning|error|off] [--push-relay ws://HOST:PORT]
-//   expo help [run] | expo --help | expo --version
+//   expo play (the same options but --fast): the same client in a window
+//   expo help [run|play] | expo --help | expo --version
 //
 // The transcript (scenes, popups, dumps, failed steps) goes to standard output, the
 // log to standard error. Exit status: 0 when the script completed (or the app quit
@@ -18,6 +19,9 @@
 #include <string_view>
 
 #include "platform/config.h"
+#include "platform/device.h"
+#include "platform/gl/renderer.h"
+#include "platform/gl/window.h"
 #include "platform/input_file.h"
 #include "platform/log.h"
 #include "runner/client_host.h"
@@ -31,7 +35,7 @@ void OnSignal(int) {
     g_stop.store(true);
 }
 
-constexpr const char* kCommands[] = {"run", "help"};
+constexpr const char* kCommands[] = {"run", "play", "help"};
 
 bool IsCommand(std::string_view word) {
     return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
@@ -45,6 +49,7 @@ struct RunArgs {
     std::string pushRelay;
     bool fast = false;
     bool echo = false;
+    bool window = false;  // expo play
 };
 
 // Options given with an empty value ("--data-dir ''") are mistakes, not "use the default".
@@ -112,8 +117,28 @@ int Run(const RunArgs& args) {
 
     options.clock = args.fast ? Runner::ClockMode::FastForward : Runner::ClockMode::Real;
     options.echoSteps = args.echo;
+    std::unique_ptr<Platform::Gl::PlayerWindow> window;
+    options.screenshot = [&window](const std::string& file) {
+        return window ? Platform::Gl::SavePng(window->Capture(), file) : Platform::Gl::SaveScreenshot(file);
+    };
     Runner::ClientHost host(std::move(options));
     host.SetStopFlag(&g_stop);
+    if (args.window) {
+        Platform::Gl::WindowOptions look;
+        look.onBack = [&host] { host.device().PressBackKey(); };
+        auto opened = Platform::Gl::PlayerWindow::Open(std::move(look));
+        if (!opened) {
+            std::cerr << "expo: " << opened.Error() << "\n";
+            return 2;
+        }
+        window = std::move(*opened);
+        host.AddFrameSource([&host, &window] {
+            if (!host.engine().quitRequested() && !window->Frame()) {
+                Platform::Log::Info("the window was closed");
+                host.engine().Quit();
+            }
+        });
+    }
     if (Platform::Result<void> started = host.Start(); !started) {
         std::cerr << "expo: " << started.Error() << "\n";
         return 2;
@@ -142,6 +167,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     CLI::App* run =
         app.add_subcommand("run", "Start the client at its first scene and run a visitor script.");
+    CLI::App* play =
+        app.add_subcommand("play", "Open the client in a window, optionally running a visitor script.");
     CLI::App* help = app.add_subcommand("help", "Show this help, or a command's: expo help run.");
     std::string helpTopic;
     help->add_option("command", helpTopic, "The command to explain");
@@ -158,16 +185,27 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
     run->add_option("--push-relay", args.pushRelay,
                     "Stand-in push relay (ws://host:port); overrides the settings' pushRelayUrl");
+    play->add_option("--settings", args.settingsFile, "Deployment settings file (JSON, at most 1 MiB)")
+        ->required();
+    play->add_option("--script", args.scriptFile,
+                     "Visitor script (at most 1 MiB); without one the window stays until it is closed");
+    play->add_option("--data-dir", args.dataDir,
+                     "Persistent data folder, created when missing (overrides the settings' dataFolder)");
+    play->add_flag("--echo", args.echo, "Write each script step into the transcript as it starts");
+    play->add_option("--log-level", args.logLevel, "Lowest log level on standard error")
+        ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+    play->add_option("--push-relay", args.pushRelay, "Stand-in push relay (ws://host:port)");
 
     // CLI11 would take an unknown word for a stray argument and only say that a
     // command is missing; name it instead.
     if (argc > 1 && argv[1][0] != '-' && !IsCommand(argv[1])) {
-        std::cerr << "expo: unknown command \"" << argv[1] << "\" (commands: run, help; see expo --help)\n";
+        std::cerr << "expo: unknown command \"" << argv[1]
+                  << "\" (commands: run, play, help; see expo --help)\n";
         return 2;
     }
     try {
         app.parse(argc, argv);
-        if (const std::string empty = EmptyOption(*run, args); !empty.empty()) {
+        if (const std::string empty = EmptyOption(play->parsed() ? *play : *run, args); !empty.empty()) {
             throw CLI::ValidationError(empty);
         }
     } catch (const CLI::ParseError& e) {
@@ -178,13 +216,16 @@ int main(int argc, char** argv) {
         if (helpTopic.empty()) {
             // help() would describe the subcommand that was parsed, "help" itself.
             std::cout << app.get_formatter()->make_help(&app, "expo", CLI::AppFormatMode::Normal);
-        } else if (helpTopic == "run") {
-            std::cout << run->get_formatter()->make_help(run, "expo run", CLI::AppFormatMode::Normal);
+        } else if (helpTopic == "run" || helpTopic == "play") {
+            CLI::App* command = helpTopic == "run" ? run : play;
+            std::cout << command->get_formatter()->make_help(command, "expo " + helpTopic,
+                                                             CLI::AppFormatMode::Normal);
         } else {
-            std::cerr << "expo: unknown command \"" << helpTopic << "\" (commands: run, help)\n";
+            std::cerr << "expo: unknown command \"" << helpTopic << "\" (commands: run, play, help)\n";
             return 2;
         }
         return 0;
     }
+    args.window = play->parsed();
     return Run(args);
 }

@@ -26,6 +26,11 @@ public:
     static Touch GetTouch(int index);  // A touch by index; a default touch when out of range.
     static void SetTouches(std::vector<Touch> touches);  // Replaces the current touches.
     static void ClearTouches();                          // No finger on the screen.
+
+    // The movement stick: x right, y forward, each -1..1 (0, 0 at rest). A desktop
+    // front end sets it from the keys, a script or test directly; values are clamped.
+    static glm::vec2 joystick();
+    static void SetJoystick(glm::vec2 axes);
 };
 
 }  // namespace Expo::Platform

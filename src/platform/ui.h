@@ -9,6 +9,7 @@
 //   ui/popup.h         PopupTemplates, UIPopup
 //   ui/scene_loader.h  SceneLoader
 //   ui/dump.h          DumpVisibleUI, FindUIObject/FindUIElement, PathOf
+//   ui/screen_layout.h canvases in drawing order, screen rectangles, pointer hit test
 //   ui/build.h         helpers that build UI objects in code
 #pragma once
 
@@ -18,4 +19,5 @@
 #include "platform/ui/popup.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/scene_loader.h"
+#include "platform/ui/screen_layout.h"
 #include "platform/ui/view.h"

@@ -23,6 +23,7 @@
 #include "runner/script_clock.h"
 #include "runner/transcript.h"
 #include "runner/world_steps.h"
+#include "scenes/SceneLook.h"
 #include "scenes/register_all.h"
 
 namespace Expo::Runner {
@@ -138,6 +139,8 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_sources.push_back(m_engine->AddIoSource(*m_realtime));
     m_sockets = std::make_unique<WebSockets::ScopedFactory>(
         m_options.sockets ? m_options.sockets : [] { return MakeBeastWebSocket(); });
+    // Objects built since the last frame get their size and colours before they are drawn.
+    m_sources.push_back(m_engine->AddIoSource([] { Scenes::SceneLook::ApplyToCanvases(); }, {}));
     m_device->onQuit = [engine = m_engine.get()] { engine->Quit(); };
     // Without a relay in the settings the app runs as on a device without push support.
     if (!m_options.config.pushRelayUrl.empty()) {
@@ -221,6 +224,13 @@ RunResult ClientHost::RunScript(const Script& script) {
     options.clock = m_clock;
     options.backendBaseUrl = m_options.config.backendBaseUrl;
     options.echoSteps = m_options.echoSteps;
+    if (m_options.screenshot) {
+        // Objects built in the frame that just ran are styled before the picture.
+        options.screenshot = [shot = m_options.screenshot](const std::string& file) {
+            Scenes::SceneLook::ApplyToCanvases();
+            return shot(file);
+        };
+    }
     VisitorRunner runner(*m_engine, *m_transcript, std::move(options));
     return runner.Run(script);
 }
@@ -241,6 +251,14 @@ void ClientHost::SetStopFlag(const std::atomic<bool>* stop) {
             }
         },
         {}));
+}
+
+}  // namespace Expo::Runner
+
+namespace Expo::Runner {
+
+void ClientHost::AddFrameSource(std::function<void()> poll) {
+    m_sources.push_back(m_engine->AddIoSource(std::move(poll), {}));
 }
 
 }  // namespace Expo::Runner

@@ -52,6 +52,8 @@ struct ClientOptions {
     std::function<void(const Platform::Config&)> registerScenes;
     std::string firstScene;  // Empty: the client's first scene.
     bool echoSteps = false;  // The transcript shows each script step as it starts.
+    // Takes the scripts' screenshots (null: screenshot steps fail; the client needs no renderer).
+    std::function<Platform::Result<void>(const std::string& file)> screenshot;
 };
 
 class ClientHost {
@@ -66,6 +68,8 @@ public:
     void RunUntilQuit();                        // Runs frames until the app quits.
     // The app quits in the first frame that finds *stop true (set from a signal handler).
     void SetStopFlag(const std::atomic<bool>* stop);
+    // Runs `poll` at the start of every frame, with the other I/O (a window's events and drawing).
+    void AddFrameSource(std::function<void()> poll);
 
     Platform::Engine& engine() { return *m_engine; }
     Platform::Device& device() { return *m_device; }

@@ -260,6 +260,11 @@ std::string FillBack(const std::vector<Word>&, Step& step) {
     return {};
 }
 
+std::string FillFile(const std::vector<Word>& args, Step& step) {
+    step.text = args[0].text;
+    return step.text.empty() ? "screenshot needs a file name" : std::string();
+}
+
 // The world's steps parse their own words (runner/world_steps.h), "within" included.
 std::string FillWorld(const std::vector<Word>& args, Step& step) {
     std::vector<WorldWord> plain;
@@ -306,6 +311,7 @@ constexpr StepRule kStepRules[] = {
     {"back", StepKind::Back, 0, 0, false, "", FillBack},
     {"code", StepKind::Code, 2, 2, true, "ELEMENT CONTACT", FillCode},
     {"dump", StepKind::Dump, 0, 0, false, "", FillNothing},
+    {"screenshot", StepKind::Screenshot, 1, 1, false, "FILE", FillFile},
     {"quit", StepKind::Quit, 0, 0, false, "", FillNothing},
     {"joystick", StepKind::Joystick, 0, 5, false, "DIRECTION for DURATION [within DURATION]", FillWorld},
     {"drag camera", StepKind::DragCamera, 0, 4, false, "DX DY [within DURATION]", FillWorld},

@@ -16,6 +16,7 @@
 //   back                                 press the device's back key
 //   code Otp "+8801711000000"            type the newest one-time code sent to a contact
 //   dump                                 print the visible UI
+//   screenshot "lobby.png"               save a picture of the screen (PNG)
 //   quit                                 end the visit
 //   joystick, drag camera, wait room|inside|near: the world's steps (runner/world_steps.h)
 //
@@ -50,6 +51,7 @@ enum class StepKind {
     WaitRoom,    // count = players
     WaitInside,  // text = trigger name or tag
     WaitNear,    // text = object name; x = metres
+    Screenshot,  // text = file
 };
 
 std::string_view ToString(StepKind kind);  // The step's keyword as written ("wait scene", "tap").
@@ -68,7 +70,7 @@ struct Step {
     std::string source;   // The line as written, without surrounding blanks.
     Target target;        // Tap, Type, SetToggle, WaitVisible, Code.
     std::string text;     // Type: text; WaitScene: scene; WaitText: text; WaitPopup: title;
-                          // PressPopup: label; Code: contact.
+                          // PressPopup: label; Code: contact; Screenshot: file.
     bool on = false;      // SetToggle.
     double seconds = 0;   // Sleep: how long.
     double limit = 0;     // Waiting steps: the time limit in seconds.

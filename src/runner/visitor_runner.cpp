@@ -272,6 +272,15 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
         }
         case StepKind::Quit:
             return {Progress::Done, {}};
+        case StepKind::Screenshot: {
+            if (!m_options.screenshot) {
+                return {Progress::Failed, "this client has no renderer to take screenshots with"};
+            }
+            if (Result<void> saved = m_options.screenshot(step.text); !saved) {
+                return {Progress::Failed, "no screenshot was taken: " + saved.Error()};
+            }
+            return {Progress::Done, {}};
+        }
     }
     return {Progress::Failed, "unknown step"};
 }

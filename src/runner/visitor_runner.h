@@ -21,15 +21,19 @@
 // - A scene load that cannot happen (no such scene, its builder failed) fails the step
 //   that caused it, or the one running when it happened: the app would sit behind its
 //   loader for ever.
+// - "screenshot" saves the screen as it is after the previous step's frame; a
+//   renderer that cannot start fails the step with what is missing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/result.h"
 #include "runner/script.h"
 #include "runner/transcript.h"
 
@@ -55,6 +59,8 @@ struct RunnerOptions {
     std::string backendBaseUrl;          // Stand-in backend for "code" (empty: "code" fails).
     double outboxRetrySeconds = 0.25;    // Engine time between two reads of the outbox.
     bool echoSteps = false;              // Each step goes into the transcript as it starts.
+    // Saves a picture of the screen to a file (null: "screenshot" fails, as on a build without a renderer).
+    std::function<Platform::Result<void>(const std::string& file)> screenshot;
 };
 
 class VisitorRunner {

@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"code Otp \"+8801711000000\" within 20s", StepKind::Code, "Otp", 1, "+8801711000000", false,
                   0, 20},
         ValidCase{"dump   # what is on screen", StepKind::Dump, "", 1, "", false, 0, 0},
-        ValidCase{"quit", StepKind::Quit, "", 1, "", false, 0, 0}),
+        ValidCase{"quit", StepKind::Quit, "", 1, "", false, 0, 0},
+        ValidCase{"screenshot \"shots/auth screen.png\"", StepKind::Screenshot, "", 1,
+                  "shots/auth screen.png", false, 0, 0}),
     [](const auto& info) { return TestSupport::CaseName(info.param.line, info.index); });
 
 TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines) {
@@ -163,9 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"wait popup A B", "wait popup [TITLE]"}, BadCase{"press A B", "press [BUTTON"},
         BadCase{"back now", "expected: back"}, BadCase{"dump all", "expected: dump"},
         BadCase{"quit 1", "expected: quit"}, BadCase{"code Otp", "code ELEMENT CONTACT"},
-        BadCase{"code Otp \"\"", "contact"}, BadCase{"tap Item#0", "counts from 1"},
-        BadCase{"tap #2", "tap ELEMENT"}, BadCase{"tap Panel//Button", "empty name"},
-        BadCase{"tap /Panel", "empty name"}, BadCase{"tap \"\"", "needs a name"}),
+        BadCase{"screenshot", "expected: screenshot FILE"},
+        BadCase{"screenshot a.png b.png", "expected: screenshot FILE"},
+        BadCase{"screenshot \"\"", "needs a file name"}, BadCase{"code Otp \"\"", "contact"},
+        BadCase{"tap Item#0", "counts from 1"}, BadCase{"tap #2", "tap ELEMENT"},
+        BadCase{"tap Panel//Button", "empty name"}, BadCase{"tap /Panel", "empty name"},
+        BadCase{"tap \"\"", "needs a name"}),
     [](const auto& info) { return TestSupport::CaseName(info.param.line, info.index); });
 
 TEST(Script, ReportsEveryBadLineAndKeepsTheGoodOnes) {

@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include <glm/common.hpp>
+
 namespace Expo::Platform {
 
 namespace {
@@ -7,6 +9,7 @@ std::vector<Touch>& Touches() {
     static std::vector<Touch> touches;
     return touches;
 }
+glm::vec2 g_joystick{0, 0};
 }  // namespace
 
 int Input::touchCount() {
@@ -26,6 +29,14 @@ void Input::SetTouches(std::vector<Touch> touches) {
 
 void Input::ClearTouches() {
     Touches().clear();
+}
+
+glm::vec2 Input::joystick() {
+    return g_joystick;
+}
+
+void Input::SetJoystick(glm::vec2 axes) {
+    g_joystick = glm::clamp(axes, glm::vec2(-1.f), glm::vec2(1.f));
 }
 
 }  // namespace Expo::Platform

@@ -58,6 +58,9 @@ public:
     float pixelsPerUnit() const;    // Pixels per UI unit (the canvas scale factor, 1 without a canvas).
 
     static std::string StripMarkup(std::string_view text);    // The text without rich-text tags.
+    // Length of the rich-text tag that starts at `at` ('<', an optional '/', a letter or '#',
+    // anything but angle brackets, '>'), or 0 when none starts there ("a < b" is text).
+    static std::size_t MarkupTagLength(std::string_view text, std::size_t at);
     static std::size_t VisibleLength(std::string_view line);  // UTF-8 characters of a line without tags.
     static float PreferredWidthOf(std::string_view text, float fontSize);  // Estimate for any text.
 

@@ -86,24 +86,30 @@ RectTransform& UIElement::rectTransform() {
 
 // ---- Text ----
 
+std::size_t Text::MarkupTagLength(std::string_view text, std::size_t at) {
+    if (at >= text.size() || text[at] != '<') {
+        return 0;
+    }
+    std::size_t j = at + 1;
+    if (j < text.size() && text[j] == '/') {
+        ++j;
+    }
+    if (j < text.size() && (IsAsciiLetter(text[j]) || text[j] == '#')) {
+        const std::size_t close = text.find_first_of("<>", j);
+        if (close != std::string_view::npos && text[close] == '>') {
+            return close + 1 - at;
+        }
+    }
+    return 0;
+}
+
 std::string Text::StripMarkup(std::string_view text) {
-    // A tag is '<', an optional '/', a letter or '#', then anything but angle brackets, then '>'.
-    // Anything else (a lone '<', "a < b") is ordinary text.
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '<') {
-            std::size_t j = i + 1;
-            if (j < text.size() && text[j] == '/') {
-                ++j;
-            }
-            if (j < text.size() && (IsAsciiLetter(text[j]) || text[j] == '#')) {
-                const std::size_t close = text.find_first_of("<>", j);
-                if (close != std::string_view::npos && text[close] == '>') {
-                    i = close + 1;
-                    continue;
-                }
-            }
+        if (const std::size_t tag = MarkupTagLength(text, i); tag > 0) {
+            i += tag;
+            continue;
         }
         out += text[i];
         ++i;
