@@ -26,14 +26,16 @@ enum class Check {
     Password,   // ASCII, may be empty
     LogLevel,
     Path,
-    Count,  // integer >= 0
+    Count,       // integer >= 0
+    ServiceUrl,  // http(s) or ws(s) URL without a trailing slash
 };
 
 struct Setting {
     std::string_view key;
     std::string Config::*text;  // null for Count
     Check check;
-    bool optional = false;  // may be absent or empty: the facility is then off
+    bool optional = false;                   // may be absent or empty: the facility is then off
+    std::int32_t Config::*number = nullptr;  // for Count
 };
 
 const Setting kSettings[] = {
@@ -52,8 +54,10 @@ const Setting kSettings[] = {
     {"realtimeRegion", &Config::realtimeRegion, Check::Text},
     {"realtimeServer", &Config::realtimeServer, Check::Text},
     {"realtimeProtocol", &Config::realtimeProtocol, Check::Text},
+    {"realtimeUrl", &Config::realtimeUrl, Check::ServiceUrl, true},
+    {"realtimeChatHistory", nullptr, Check::Count, false, &Config::realtimeChatHistory},
     {"gameVersion", &Config::gameVersion, Check::Text},
-    {"maxCCU", nullptr, Check::Count},
+    {"maxCCU", nullptr, Check::Count, false, &Config::maxCCU},
     {"hostedVideoApiBaseUrl", &Config::hostedVideoApiBaseUrl, Check::HttpBase},
     {"hostedVideoAccessToken", &Config::hostedVideoAccessToken, Check::Text},
     {"homePage", &Config::homePage, Check::HttpUrl},
@@ -66,7 +70,7 @@ const Setting kSettings[] = {
 // Values shown in error texts: only addresses, never credentials or keys.
 bool MayShowValue(Check check) {
     return check == Check::HttpBase || check == Check::HttpUrl || check == Check::WsUrl ||
-           check == Check::Host;
+           check == Check::Host || check == Check::ServiceUrl;
 }
 
 bool IsAscii(std::string_view s) {
@@ -116,6 +120,16 @@ std::string Validate(Check check, const std::string& value) {
         }
         case Check::HttpUrl:
             return CheckUrl(value, {"http", "https"});
+        case Check::ServiceUrl: {
+            std::string reason = CheckUrl(value, {"http", "https", "ws", "wss"});
+            if (reason.empty() && value.back() == '/') {
+                reason = "must not end with '/'";
+            }
+            if (reason.empty() && value.find_first_of("?#") != std::string::npos) {
+                reason = "must not have a query or fragment";
+            }
+            return reason;
+        }
         case Check::WsUrl:
             return CheckUrl(value, {"ws", "wss"});
         case Check::Host:
@@ -226,7 +240,7 @@ Result<Config> Config::FromText(std::string_view text, const std::filesystem::pa
                 problems.push_back(name + " must be a whole number of 0 or more");
                 continue;
             }
-            config.maxCCU = static_cast<std::int32_t>(count);
+            config.*setting.number = static_cast<std::int32_t>(count);
             continue;
         }
         if (!fromEnv && !fromFile->IsString()) {

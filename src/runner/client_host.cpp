@@ -6,15 +6,19 @@
 
 #include "app/AllUrls.h"
 #include "platform/beast/beast_websocket.h"
+#include "platform/colyseus/colyseus_chat.h"
+#include "platform/colyseus/colyseus_realtime.h"
 #include "platform/curl/curl_http.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/headless/local_chat.h"
 #include "platform/headless/local_realtime.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/push.h"
 #include "platform/realtime.h"
+#include "platform/realtime_chat.h"
 #include "platform/relay/relay_push.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -97,8 +101,26 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_device = std::make_unique<Device>();
     m_device->SetAppVersion(m_options.config.appVersion);
     // Components subscribe to the service current when they become active: install it first.
-    m_realtime = m_options.realtime ? m_options.realtime : std::make_shared<LocalRealtimeService>();
+    // With a realtime service in the settings the rooms and the room chat are real; without
+    // one the visitor is alone in in-process ones.
+    const std::string& realtimeUrl = m_options.config.realtimeUrl;
+    const WebSocketFactory sockets = [] { return MakeBeastWebSocket(); };
+    if (m_options.realtime) {
+        m_realtime = m_options.realtime;
+    } else if (!realtimeUrl.empty()) {
+        m_realtime =
+            std::make_shared<ColyseusRealtimeService>(ColyseusRealtimeOptions{realtimeUrl, m_http, sockets});
+    } else {
+        m_realtime = std::make_shared<LocalRealtimeService>();
+    }
     Realtime::SetService(m_realtime);
+    if (!realtimeUrl.empty()) {
+        m_chat = std::make_shared<ColyseusChatService>(ColyseusChatOptions{realtimeUrl, m_http, sockets});
+    } else {
+        m_chat = std::make_shared<LocalChatService>();
+    }
+    m_chat->SetGameVersion(m_options.config.gameVersion);
+    RealtimeChat::SetService(m_chat);
 
     m_previousDevice = &Services::TheDevice();
     Services::InstallDevice(m_device.get());
@@ -120,6 +142,7 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_sources.push_back(m_engine->AddIoSource([http = m_http.get()] { http->Poll(); },
                                               [http = m_http.get()] { return http->Busy(); }));
     m_sources.push_back(m_engine->AddIoSource(*m_realtime));
+    m_sources.push_back(m_engine->AddIoSource(*m_chat));
     m_device->onQuit = [engine = m_engine.get()] { engine->Quit(); };
     // Without a relay in the settings the app runs as on a device without push support.
     if (!m_options.config.pushRelayUrl.empty()) {
@@ -144,6 +167,7 @@ ClientHost::~ClientHost() {
     m_settings.reset();
     Services::InstallDevice(m_previousDevice);
     Realtime::SetService(nullptr);
+    RealtimeChat::SetService(nullptr);
     if (m_device) {
         m_device->onQuit = nullptr;
     }
