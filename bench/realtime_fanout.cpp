@@ -1,6 +1,6 @@
 // Fan-out of unbuffered remote calls in rooms of 12 on loopback.
 //
-//   realtime_fanout [--clients N] [--seconds S] [--rate R]
+//   realtime_fanout [--clients N] [--seconds S] [--rate R] [--workers W]
 //
 // N clients (default 100, at most 1000) join rooms of 12 on the real realtime
 // service (node, started here on a free port) and each sends R calls per second
@@ -8,12 +8,15 @@
 // the same run: a bare Beast WebSocket server that copies each frame to the
 // other members of the sender's group of 12, driven by the same client
 // transport. Reported per run: delivered / expected, p50 and p99 latency (send
-// to receipt, one clock), delivered messages per second.
+// to receipt, one clock), delivered messages per second. The clients are split
+// by whole rooms over W processes (default: one per 125 clients), each with its
+// own main loop, so that one loop's speed does not become what is measured.
 #include <utility>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
@@ -25,6 +28,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/beast/beast_websocket.h"
@@ -86,18 +93,30 @@ private:
         beast::websocket::stream<beast::tcp_stream> ws;
         RelayServer& owner;
         beast::flat_buffer buffer;
+        beast::http::request<beast::http::empty_body> upgrade;
         std::deque<std::shared_ptr<const std::string>> outbox;
         int group = -1;
 
         void Start() {
+            beast::error_code ignored;
+            ws.next_layer().socket().set_option(tcp::no_delay(true), ignored);
             ws.binary(true);
-            ws.async_accept(beast::bind_front_handler(&Session::OnAccept, shared_from_this()));
+            beast::http::async_read(ws.next_layer(), buffer, upgrade,
+                                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                        if (!ec) {
+                                            self->ws.async_accept(
+                                                self->upgrade,
+                                                beast::bind_front_handler(&Session::OnAccept, self));
+                                        }
+                                    });
         }
+        // The room is named by the path: /g<number>.
         void OnAccept(beast::error_code ec) {
             if (ec) {
                 return;
             }
-            group = owner.m_joined++ / kRoomSize;
+            const std::string target(upgrade.target());
+            group = target.size() > 2 ? std::atoi(target.c_str() + 2) : 0;
             owner.m_groups[group].push_back(shared_from_this());
             Read();
         }
@@ -148,17 +167,16 @@ private:
     asio::io_context m_io;
     tcp::acceptor m_acceptor;
     std::thread m_thread;
-    int m_joined = 0;
     std::map<int, std::vector<std::shared_ptr<Session>>> m_groups;
 };
 
-Tally RunBaseline(int clients, double seconds, int rate) {
-    RelayServer server;
-    const std::string url = "ws://127.0.0.1:" + std::to_string(server.Port()) + "/";
+// Clients first .. first + clients - 1 (first a multiple of the room size) against the relay.
+Tally RunBaseline(int first, int clients, unsigned short port, double seconds, int rate) {
     std::vector<std::unique_ptr<WebSocket>> sockets;
     Tally tally;
-    // Connect one at a time so that groups are filled in order.
     for (int i = 0; i < clients; ++i) {
+        const std::string url =
+            "ws://127.0.0.1:" + std::to_string(port) + "/g" + std::to_string((first + i) / kRoomSize);
         auto s = MakeBeastWebSocket();
         s->AddMessageListener([&tally](const std::string& frame) {
             std::int64_t sentAt = 0;
@@ -231,14 +249,10 @@ protected:
     }
 };
 
-Tally RunService(int clients, double seconds, int rate, bool& ok) {
+// Clients first .. first + clients - 1 (first a multiple of the room size) in zone rooms.
+Tally RunService(int first, int clients, const std::string& url, double seconds, int rate, bool& ok) {
     ok = false;
     Tally tally;
-    TestSupport::RealtimeServer server;
-    if (!server.Start()) {
-        std::fprintf(stderr, "realtime_fanout: the realtime service did not start\n");
-        return tally;
-    }
     Engine engine;
     Templates::Register("Probe", [](GameObject& root) {
         root.AddComponent<NetworkView>();
@@ -251,12 +265,12 @@ Tally RunService(int clients, double seconds, int rate, bool& ok) {
     std::vector<GameObject*> probes(clients, nullptr);
     for (int i = 0; i < clients; ++i) {
         auto s = std::make_shared<ColyseusRealtimeService>(
-            ColyseusRealtimeOptions{server.Url(), http, [] { return MakeBeastWebSocket(); }});
+            ColyseusRealtimeOptions{url, http, [] { return MakeBeastWebSocket(); }});
         s->SetGameVersion("bench");
-        s->SetNickName("c" + std::to_string(i));
+        s->SetNickName("c" + std::to_string(first + i));
         io.push_back(engine.AddIoSource(*s));
         RealtimeService* raw = s.get();
-        const std::string scene = "Bench" + std::to_string(i / kRoomSize);
+        const std::string scene = "Bench" + std::to_string((first + i) / kRoomSize);
         const bool creator = i % kRoomSize == 0;
         subs.push_back(s->events().connectedToMaster.Subscribe([raw, scene, creator] {
             if (creator) {
@@ -304,7 +318,8 @@ Tally RunService(int clients, double seconds, int rate, bool& ok) {
     }
     for (int i = 0; i < clients; ++i) {
         if (i % kRoomSize != 0) {
-            services[i]->JoinRandomRoom({{"Scene", "Bench" + std::to_string(i / kRoomSize)}}, kRoomSize);
+            services[i]->JoinRandomRoom({{"Scene", "Bench" + std::to_string((first + i) / kRoomSize)}},
+                                        kRoomSize);
         }
     }
     if (!frameUntil(
@@ -361,12 +376,78 @@ Tally RunService(int clients, double seconds, int rate, bool& ok) {
     return tally;
 }
 
+// Runs `phase` for every worker's share of whole rooms in its own process and merges the tallies.
+template <class Phase>
+bool RunSharded(int clients, int workers, Phase phase, Tally& total) {
+    const int rooms = (clients + kRoomSize - 1) / kRoomSize;
+    std::vector<std::pair<pid_t, int>> children;
+    for (int w = 0; w < workers; ++w) {
+        const int firstRoom = rooms * w / workers;
+        const int endRoom = rooms * (w + 1) / workers;
+        const int first = firstRoom * kRoomSize;
+        const int count = std::min(clients, endRoom * kRoomSize) - first;
+        if (count <= 0) {
+            continue;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            bool ok = false;
+            const Tally t = phase(first, count, ok);
+            const std::uint64_t head[4] = {ok ? 1u : 0u, t.sent, t.expected, t.latencies.size()};
+            bool written = write(fds[1], head, sizeof head) == sizeof head;
+            const auto* bytes = reinterpret_cast<const char*>(t.latencies.data());
+            std::size_t left = t.latencies.size() * sizeof(std::int64_t);
+            while (written && left > 0) {
+                const ssize_t n = write(fds[1], bytes, left);
+                written = n > 0;
+                bytes += n > 0 ? n : 0;
+                left -= n > 0 ? static_cast<std::size_t>(n) : 0;
+            }
+            _exit(written && ok ? 0 : 1);
+        }
+        close(fds[1]);
+        children.emplace_back(pid, fds[0]);
+    }
+    bool ok = true;
+    for (auto [pid, fd] : children) {
+        std::uint64_t head[4] = {};
+        ok = ok && read(fd, head, sizeof head) == sizeof head && head[0] == 1;
+        std::vector<std::int64_t> latencies(ok ? head[3] : 0);
+        auto* bytes = reinterpret_cast<char*>(latencies.data());
+        std::size_t left = latencies.size() * sizeof(std::int64_t);
+        while (left > 0) {
+            const ssize_t n = read(fd, bytes, left);
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            bytes += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        if (ok) {
+            total.sent += head[1];
+            total.expected += head[2];
+            total.latencies.insert(total.latencies.end(), latencies.begin(), latencies.end());
+        }
+        close(fd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int clients = 100;
     double seconds = 10;
     int rate = 10;
+    int workers = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--clients") {
@@ -375,7 +456,12 @@ int main(int argc, char** argv) {
             seconds = std::clamp(std::atof(argv[i + 1]), 1.0, 300.0);
         } else if (flag == "--rate") {
             rate = std::clamp(std::atoi(argv[i + 1]), 1, 100);
+        } else if (flag == "--workers") {
+            workers = std::clamp(std::atoi(argv[i + 1]), 1, 16);
         }
+    }
+    if (workers == 0) {
+        workers = std::clamp(clients / 125, 1, 8);
     }
     if (const std::string why = TestSupport::RealtimeServer::Unavailable(); !why.empty()) {
         std::fprintf(stderr, "realtime_fanout: %s\n", why.c_str());
@@ -383,15 +469,59 @@ int main(int argc, char** argv) {
     }
     Log::SetConsoleLevel("error");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("realtime_fanout: %d clients in rooms of %d, %d calls/s each, %.0f s\n", clients, kRoomSize,
-                rate, seconds);
-    const Tally baseline = RunBaseline(clients, seconds, rate);
-    baseline.Report("beast relay (baseline)", seconds);
-    bool ok = false;
-    const Tally service = RunService(clients, seconds, rate, ok);
-    if (!ok) {
+    std::printf("realtime_fanout: %d clients in rooms of %d, %d calls/s each, %.0f s, %d client processes\n",
+                clients, kRoomSize, rate, seconds, workers);
+    TestSupport::RealtimeServer service;
+    if (!service.Start()) {
+        std::fprintf(stderr, "realtime_fanout: the realtime service did not start\n");
         return 1;
     }
-    service.Report("colyseus zone rooms", seconds);
+    // The relay runs in a process of its own, so that this one has no threads when it forks.
+    int portPipe[2];
+    if (pipe(portPipe) != 0) {
+        return 1;
+    }
+    const pid_t relayPid = fork();
+    if (relayPid == 0) {
+        close(portPipe[0]);
+        RelayServer relay;
+        const unsigned short port = relay.Port();
+        if (write(portPipe[1], &port, sizeof port) != sizeof port) {
+            _exit(1);
+        }
+        pause();  // until the parent ends it
+        _exit(0);
+    }
+    close(portPipe[1]);
+    unsigned short port = 0;
+    const bool haveRelay = read(portPipe[0], &port, sizeof port) == sizeof port;
+    close(portPipe[0]);
+    Tally baseline;
+    const bool baselineOk = haveRelay && RunSharded(
+                                             clients, workers,
+                                             [&](int first, int count, bool& done) {
+                                                 done = true;
+                                                 return RunBaseline(first, count, port, seconds, rate);
+                                             },
+                                             baseline);
+    kill(relayPid, SIGKILL);
+    waitpid(relayPid, nullptr, 0);
+    if (!baselineOk) {
+        std::fprintf(stderr, "realtime_fanout: the baseline did not run\n");
+        return 1;
+    }
+    baseline.Report("beast relay (baseline)", seconds);
+    Tally zone;
+    const std::string url = service.Url();
+    if (!RunSharded(
+            clients, workers,
+            [&](int first, int count, bool& done) {
+                return RunService(first, count, url, seconds, rate, done);
+            },
+            zone)) {
+        std::fprintf(stderr, "realtime_fanout: a service worker failed\n");
+        return 1;
+    }
+    zone.Report("colyseus zone rooms", seconds);
     return 0;
 }

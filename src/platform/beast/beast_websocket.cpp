@@ -156,6 +156,9 @@ private:
         if (ec) {
             return Fail("connect failed", ec);
         }
+        // Frames are small and interactive: waiting to coalesce them only adds latency.
+        beast::error_code ignored;
+        beast::get_lowest_layer(m_ws).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (kSecure) {
             auto& tls = m_ws.next_layer();
             if (!IsIpLiteral(m_url.host)) {

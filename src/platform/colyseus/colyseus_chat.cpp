@@ -20,7 +20,8 @@ Json::Value Names(const std::vector<std::string>& names) {
 
 }  // namespace
 
-ColyseusChatService::ColyseusChatService(ColyseusChatOptions options) : m_options(std::move(options)) {}
+ColyseusChatService::ColyseusChatService(ColyseusChatOptions options)
+    : m_options(std::move(options)), m_pump(m_options.http) {}
 
 ColyseusChatService::~ColyseusChatService() {
     *m_alive = false;
@@ -30,31 +31,11 @@ ColyseusChatService::~ColyseusChatService() {
 }
 
 void ColyseusChatService::Poll() {
-    std::weak_ptr<bool> alive = m_alive;
-    if (m_options.http) {
-        m_options.http->Poll();
-    }
-    if (m_seat) {
-        m_seat->Poll();
-    }
-    for (auto& seat : m_closing) {
-        seat->Poll();
-    }
-    std::erase_if(m_closing, [](const auto& seat) { return seat->Finished(); });
-    std::size_t due = m_inbox.size();
-    while (due-- > 0 && !m_inbox.empty()) {
-        std::function<void()> fn = std::move(m_inbox.front());
-        m_inbox.pop_front();
-        fn();
-        if (alive.expired()) {
-            return;
-        }
-    }
+    m_pump.Poll(m_seat.get(), m_alive);
 }
 
 bool ColyseusChatService::Busy() const {
-    return !m_inbox.empty() || (m_seat && m_seat->Busy()) ||
-           std::any_of(m_closing.begin(), m_closing.end(), [](const auto& s) { return !s->Finished(); });
+    return m_pump.Busy(m_seat.get());
 }
 
 bool ColyseusChatService::Connect(const std::string& userName) {
@@ -67,12 +48,12 @@ bool ColyseusChatService::Connect(const std::string& userName) {
     const std::optional<Colyseus::Endpoint> endpoint = Colyseus::ParseEndpoint(m_options.url);
     if (!endpoint || !m_options.http || !m_options.sockets) {
         Log::Error("Chat: the service address is not an http(s) or ws(s) URL");
-        m_inbox.push_back([this] { End(DisconnectCause::ExceptionOnConnect); });
+        m_pump.Queue([this] { End(DisconnectCause::ExceptionOnConnect); });
         return true;
     }
     Colyseus::Seat::Handlers handlers;
     handlers.joined = [this] {
-        m_inbox.push_back([this] {
+        m_pump.Queue([this] {
             if (m_state == State::Connecting) {
                 m_state = State::Connected;
                 events().connected.Raise();
@@ -80,17 +61,17 @@ bool ColyseusChatService::Connect(const std::string& userName) {
         });
     };
     handlers.failed = [this](Colyseus::SeatFailure failure, int code, const std::string& text) {
-        m_inbox.push_back([this, failure, code, text] {
+        m_pump.Queue([this, failure, code, text] {
             Log::Warning("Chat: could not connect (" + std::to_string(code) + "): " + text);
             End(failure == Colyseus::SeatFailure::Unreachable ? DisconnectCause::ExceptionOnConnect
                                                               : DisconnectCause::DisconnectByServerLogic);
         });
     };
     handlers.message = [this](const Colyseus::Frame& frame) {
-        m_inbox.push_back([this, frame] { OnMessage(frame); });
+        m_pump.Queue([this, frame] { OnMessage(frame); });
     };
     handlers.closed = [this](int) {
-        m_inbox.push_back([this] {
+        m_pump.Queue([this] {
             End(m_state == State::Leaving ? DisconnectCause::DisconnectByClientLogic
                                           : DisconnectCause::ServerTimeout);
         });
@@ -111,7 +92,7 @@ void ColyseusChatService::Disconnect() {
             m_seat->Abandon();
         }
         m_state = State::Leaving;
-        m_inbox.push_back([this] { End(DisconnectCause::DisconnectByClientLogic); });
+        m_pump.Queue([this] { End(DisconnectCause::DisconnectByClientLogic); });
     }
 }
 
@@ -121,7 +102,7 @@ void ColyseusChatService::End(DisconnectCause cause) {
     }
     if (m_seat) {
         m_seat->Abandon();
-        m_closing.push_back(std::move(m_seat));
+        m_pump.Retire(std::move(m_seat));
     }
     m_state = State::Disconnected;
     events().disconnected.Raise(cause);

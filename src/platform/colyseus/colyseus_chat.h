@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/colyseus/colyseus_room.h"
 #include "platform/http.h"
 #include "platform/realtime_chat.h"
 #include "platform/websocket.h"
@@ -16,7 +17,6 @@
 namespace Expo::Platform {
 
 namespace Colyseus {
-class Seat;
 struct Frame;
 }  // namespace Colyseus
 
@@ -54,9 +54,8 @@ private:
 
     ColyseusChatOptions m_options;
     State m_state = State::Disconnected;
+    Colyseus::SeatPump m_pump;
     std::unique_ptr<Colyseus::Seat> m_seat;
-    std::vector<std::unique_ptr<Colyseus::Seat>> m_closing;
-    std::deque<std::function<void()>> m_inbox;
     std::string m_gameVersion;
     std::string m_userName;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

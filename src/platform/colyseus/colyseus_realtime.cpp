@@ -61,7 +61,7 @@ private:
 };
 
 ColyseusRealtimeService::ColyseusRealtimeService(ColyseusRealtimeOptions options)
-    : m_options(std::move(options)), m_voice(std::make_unique<RoomVoice>(*this)) {}
+    : m_options(std::move(options)), m_pump(m_options.http), m_voice(std::make_unique<RoomVoice>(*this)) {}
 
 ColyseusRealtimeService::~ColyseusRealtimeService() {
     *m_alive = false;
@@ -79,39 +79,15 @@ ColyseusRealtimeService::~ColyseusRealtimeService() {
 }
 
 void ColyseusRealtimeService::Queue(std::function<void()> fn) {
-    m_inbox.push_back(std::move(fn));
+    m_pump.Queue(std::move(fn));
 }
 
 void ColyseusRealtimeService::Poll() {
-    std::weak_ptr<bool> alive = m_alive;
-    if (m_options.http) {
-        m_options.http->Poll();
-    }
-    if (m_seat) {
-        m_seat->Poll();
-    }
-    for (auto& seat : m_closing) {
-        seat->Poll();
-    }
-    std::erase_if(m_closing, [](const auto& seat) { return seat->Finished(); });
-    // Only what arrived before this point runs now; what it queues waits for the next poll.
-    std::size_t due = m_inbox.size();
-    while (due-- > 0 && !m_inbox.empty()) {
-        std::function<void()> fn = std::move(m_inbox.front());
-        m_inbox.pop_front();
-        fn();
-        if (alive.expired()) {
-            return;  // a listener destroyed this service
-        }
-    }
+    m_pump.Poll(m_seat.get(), m_alive);
 }
 
 bool ColyseusRealtimeService::Busy() const {
-    if (m_probe != 0 || !m_inbox.empty() || (m_seat && m_seat->Busy())) {
-        return true;
-    }
-    return std::any_of(m_closing.begin(), m_closing.end(),
-                       [](const auto& seat) { return !seat->Finished(); });
+    return m_probe != 0 || m_pump.Busy(m_seat.get());
 }
 
 bool ColyseusRealtimeService::IsConnected() const {
@@ -180,7 +156,7 @@ void ColyseusRealtimeService::Disconnect() {
         case State::Joining:
             if (m_seat) {
                 m_seat->Abandon();
-                m_closing.push_back(std::move(m_seat));
+                m_pump.Retire(std::move(m_seat));
             }
             break;
         case State::OnMaster:
@@ -198,7 +174,7 @@ void ColyseusRealtimeService::EndConnection(DisconnectCause cause) {
     ExitRoom();
     if (m_seat) {
         m_seat->Abandon();
-        m_closing.push_back(std::move(m_seat));
+        m_pump.Retire(std::move(m_seat));
     }
     m_state = State::Disconnected;
     m_ending = Ending::None;
@@ -274,7 +250,7 @@ void ColyseusRealtimeService::StartSeat(const std::string& method, bool create, 
                 return;
             }
             if (m_seat) {
-                m_closing.push_back(std::move(m_seat));
+                m_pump.Retire(std::move(m_seat));
             }
             if (failure == Colyseus::SeatFailure::Unreachable) {
                 Log::Warning("Realtime: the service did not answer: " + text);
@@ -378,7 +354,7 @@ void ColyseusRealtimeService::OnWelcome(const Json::Value& body) {
 
 void ColyseusRealtimeService::OnRoomClosed() {
     if (m_seat) {
-        m_closing.push_back(std::move(m_seat));
+        m_pump.Retire(std::move(m_seat));
     }
     const Ending ending = m_ending;
     m_ending = Ending::None;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/colyseus/colyseus_room.h"
 #include "platform/engine/ref.h"
 #include "platform/http.h"
 #include "platform/realtime.h"
@@ -31,7 +32,6 @@
 namespace Expo::Platform {
 
 namespace Colyseus {
-class Seat;
 struct Frame;
 }  // namespace Colyseus
 
@@ -102,10 +102,9 @@ private:
     State m_state = State::Disconnected;
     Ending m_ending = Ending::None;
     HttpRequestId m_probe = 0;
+    Colyseus::SeatPump m_pump;
     std::unique_ptr<Colyseus::Seat> m_seat;
-    std::vector<std::unique_ptr<Colyseus::Seat>> m_closing;  // seats left, finishing their close
     std::unique_ptr<RoomVoice> m_voice;
-    std::deque<std::function<void()>> m_inbox;
 
     std::string m_roomName;
     RoomProperties m_roomProperties;

@@ -261,4 +261,39 @@ bool Seat::Finished() const {
            (!m_socket || (m_socket->State() == WebSocketState::Closed && m_socket->QueuedCount() == 0));
 }
 
+void SeatPump::Retire(std::unique_ptr<Seat> seat) {
+    if (seat) {
+        m_closing.push_back(std::move(seat));
+    }
+}
+
+void SeatPump::Poll(Seat* current, const std::weak_ptr<bool>& alive) {
+    if (m_http) {
+        m_http->Poll();
+    }
+    if (current != nullptr) {
+        current->Poll();
+    }
+    for (auto& seat : m_closing) {
+        seat->Poll();
+    }
+    std::erase_if(m_closing, [](const auto& seat) { return seat->Finished(); });
+    // Only what arrived before this point runs now; what it queues waits for the next poll.
+    std::size_t due = m_inbox.size();
+    while (due-- > 0 && !m_inbox.empty()) {
+        std::function<void()> fn = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        fn();
+        if (alive.expired()) {
+            return;  // a listener destroyed the adapter (and this pump with it)
+        }
+    }
+}
+
+bool SeatPump::Busy(const Seat* current) const {
+    return !m_inbox.empty() || (current != nullptr && current->Busy()) ||
+           std::any_of(m_closing.begin(), m_closing.end(),
+                       [](const auto& seat) { return !seat->Finished(); });
+}
+
 }  // namespace Expo::Platform::Colyseus

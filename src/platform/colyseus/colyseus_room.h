@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/colyseus/colyseus_protocol.h"
 #include "platform/http.h"
@@ -87,6 +89,25 @@ private:
     std::unique_ptr<WebSocket> m_socket;
     std::string m_socketError;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// What an adapter polls each frame: its HTTP transport, its current seat, the
+// seats it left that are still closing, and the outcomes waiting to be raised.
+// Outcomes run only from Poll(), in the order they were queued.
+class SeatPump {
+public:
+    explicit SeatPump(std::shared_ptr<HttpTransport> http) : m_http(std::move(http)) {}
+
+    void Queue(std::function<void()> fn) { m_inbox.push_back(std::move(fn)); }
+    void Retire(std::unique_ptr<Seat> seat);  // Kept (and polled) until its socket has closed.
+    // Polls everything, then runs the outcomes queued before that; stops once `alive` expires.
+    void Poll(Seat* current, const std::weak_ptr<bool>& alive);
+    bool Busy(const Seat* current) const;  // Outcomes wait, or a seat has something in flight.
+
+private:
+    std::shared_ptr<HttpTransport> m_http;
+    std::vector<std::unique_ptr<Seat>> m_closing;
+    std::deque<std::function<void()>> m_inbox;
 };
 
 }  // namespace Expo::Platform::Colyseus
