@@ -70,6 +70,31 @@ struct Tally {
     }
 };
 
+// Has each client send `rate` times a second for `seconds` (the clients spread over the first
+// interval), running `between` after every round.
+template <class Send, class Between>
+void Pace(int clients, double seconds, int rate, Send send, Between between) {
+    const auto start = Clock::now();
+    const auto interval = std::chrono::nanoseconds(1'000'000'000 / rate);
+    std::vector<Clock::time_point> next(clients);
+    for (int i = 0; i < clients; ++i) {
+        next[i] = start + interval * i / clients;
+    }
+    const auto end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) {
+        const auto now = Clock::now();
+        for (int i = 0; i < clients; ++i) {
+            if (now >= next[i]) {
+                next[i] += interval;
+                send(i);
+            }
+        }
+        between();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 // ---- Baseline: a single-threaded Beast server relaying each frame to its group.
 namespace beast = boost::beast;
 namespace asio = boost::asio;
@@ -198,31 +223,22 @@ Tally RunBaseline(int first, int clients, unsigned short port, double seconds, i
     for (int i = 0; i < clients; ++i) {
         ++groupSize[i / kRoomSize];
     }
-    const auto start = Clock::now();
-    const auto interval = std::chrono::nanoseconds(1'000'000'000 / rate);
-    std::vector<Clock::time_point> next(clients);
-    for (int i = 0; i < clients; ++i) {
-        next[i] = start + interval * i / clients;  // spread over the first interval
-    }
-    const auto end =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < end) {
-        const auto now = Clock::now();
-        for (int i = 0; i < clients; ++i) {
-            if (now >= next[i]) {
-                next[i] += interval;
-                std::string frame(16, '\0');
-                const std::int64_t t = NowNs();
-                std::memcpy(frame.data(), &t, sizeof t);
-                if (sockets[i]->SendBinary(frame)) {
-                    ++tally.sent;
-                    tally.expected += groupSize[i / kRoomSize] - 1;
-                }
+    Pace(
+        clients, seconds, rate,
+        [&](int i) {
+            std::string frame(16, '\0');
+            const std::int64_t t = NowNs();
+            std::memcpy(frame.data(), &t, sizeof t);
+            if (sockets[i]->SendBinary(frame)) {
+                ++tally.sent;
+                tally.expected += groupSize[i / kRoomSize] - 1;
             }
-            sockets[i]->DispatchMessageQueue();
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+        },
+        [&] {
+            for (auto& socket : sockets) {
+                socket->DispatchMessageQueue();
+            }
+        });
     const auto drain = Clock::now() + std::chrono::seconds(2);
     while (Clock::now() < drain && tally.latencies.size() < tally.expected) {
         for (auto& s : sockets) {
@@ -346,28 +362,15 @@ Tally RunService(int first, int clients, const std::string& url, double seconds,
     for (Probe* p : FindObjectsOfType<Probe>()) {
         p->tally = &tally;
     }
-    const auto start = Clock::now();
-    const auto interval = std::chrono::nanoseconds(1'000'000'000 / rate);
-    std::vector<Clock::time_point> next(clients);
-    for (int i = 0; i < clients; ++i) {
-        next[i] = start + interval * i / clients;
-    }
-    const auto end =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < end) {
-        const auto now = Clock::now();
-        for (int i = 0; i < clients; ++i) {
-            if (now >= next[i]) {
-                next[i] += interval;
-                NetworkView& view = *probes[i]->GetComponent<NetworkView>();
-                view.RPC("Ping", RpcTarget::Others, {Json::Value(static_cast<long>(NowNs()))});
-                ++tally.sent;
-                tally.expected += services[i]->PlayerListOthers().size();
-            }
-        }
-        engine.RunFrame(1.0 / 60);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    Pace(
+        clients, seconds, rate,
+        [&](int i) {
+            NetworkView& view = *probes[i]->GetComponent<NetworkView>();
+            view.RPC("Ping", RpcTarget::Others, {Json::Value(static_cast<long>(NowNs()))});
+            ++tally.sent;
+            tally.expected += services[i]->PlayerListOthers().size();
+        },
+        [&] { engine.RunFrame(1.0 / 60); });
     frameUntil([&] { return tally.latencies.size() >= tally.expected; }, std::chrono::seconds(3));
     for (Probe* p : FindObjectsOfType<Probe>()) {
         p->tally = nullptr;

@@ -66,15 +66,8 @@ struct Visitor {
     std::string scene;
 };
 
-class RealtimeWorld : public RealtimeFixture {
+class RealtimeWorld : public RealtimeServerFixture {
 protected:
-    void SetUp() override {
-        if (const std::string why = TestSupport::RealtimeServer::Unavailable(); !why.empty()) {
-            GTEST_SKIP() << "the realtime service cannot run: " << why;
-        }
-        ASSERT_TRUE(server.Start()) << "the realtime service did not start";
-        RegisterListenerTemplate();
-    }
     std::unique_ptr<Visitor> NewVisitor(const std::string& nick) {
         return std::make_unique<Visitor>(engine, server.Url(), http, nick);
     }
@@ -88,9 +81,6 @@ protected:
         }
         return {};
     }
-
-    TestSupport::RealtimeServer server;
-    std::shared_ptr<HttpTransport> http = std::make_shared<CurlHttpTransport>();
 };
 
 TEST_F(RealtimeWorld, VisitorsOfOneSceneMeetSeeEachOtherAndALeaverIsGoneForEveryone) {

@@ -100,6 +100,14 @@ protected:
         ASSERT_TRUE(c.service->InRoom()) << c.Journal();
     }
 
+    // a creates a room of this case's scene and b joins it at random.
+    void Meet(Client& a, Client& b, std::uint8_t max = 12) {
+        ToLobby(a);
+        Create(a, scene + "1", max);
+        ToLobby(b);
+        JoinRandom(b);
+    }
+
     void JoinRandom(Client& c) {
         const std::size_t from = c.log.size();
         ASSERT_TRUE(c.service->JoinRandomRoom({{"Scene", scene}}, 12));
@@ -174,10 +182,7 @@ TYPED_TEST(RealtimeContract, AFullRoomIsSkipped) {
     auto a = this->NewClient("Ada");
     auto b = this->NewClient("Bo");
     auto c = this->NewClient("Cy");
-    this->ToLobby(*a);
-    this->Create(*a, this->scene + "1", 2);
-    this->ToLobby(*b);
-    this->JoinRandom(*b);
+    this->Meet(*a, *b, 2);
     this->ToLobby(*c);
     ASSERT_TRUE(c->service->JoinRandomRoom({{"Scene", this->scene}}, 2));
     ASSERT_TRUE(this->RunUntil([&] { return c->Saw("randomFailed"); })) << c->Journal();
@@ -236,10 +241,7 @@ TYPED_TEST(RealtimeContract, ALeaversObjectsAndCallsAreGoneForEveryone) {
     auto a = this->NewClient("Ada");
     auto b = this->NewClient("Bo");
     auto c = this->NewClient("Cy");
-    this->ToLobby(*a);
-    this->Create(*a, this->scene + "1");
-    this->ToLobby(*b);
-    this->JoinRandom(*b);
+    this->Meet(*a, *b);
     GameObject* ada = a->service->Instantiate("Avatar", {}, glm::quat(1, 0, 0, 0));
     GameObject* bo = b->service->Instantiate("Avatar", {}, glm::quat(1, 0, 0, 0));
     ASSERT_TRUE(ada && bo);
@@ -274,10 +276,7 @@ TYPED_TEST(RealtimeContract, VoiceFramesReachTheOthersTaggedWithTheSender) {
         [&](int sender, const std::vector<std::uint8_t>& f) { atB.emplace_back(sender, f); });
     const std::vector<std::uint8_t> frame = {0xfc, 0x00, 0xff, 0x10, 0x80};
     EXPECT_FALSE(a->service->Voice().SendVoiceFrame(frame));  // not in a room
-    this->ToLobby(*a);
-    this->Create(*a, this->scene + "1");
-    this->ToLobby(*b);
-    this->JoinRandom(*b);
+    this->Meet(*a, *b);
     ASSERT_TRUE(this->RunUntil([&] { return a->Saw("entered Bo"); }));
     EXPECT_TRUE(a->service->Voice().SendVoiceFrame(frame));
     EXPECT_FALSE(
@@ -293,10 +292,7 @@ TYPED_TEST(RealtimeContract, VoiceFramesReachTheOthersTaggedWithTheSender) {
 TYPED_TEST(RealtimeContract, LeaveAndDisconnectReportInServiceOrder) {
     auto a = this->NewClient("Ada");
     auto b = this->NewClient("Bo");
-    this->ToLobby(*a);
-    this->Create(*a, this->scene + "1");
-    this->ToLobby(*b);
-    this->JoinRandom(*b);
+    this->Meet(*a, *b);
 
     // Nothing is raised inside an operation.
     const std::size_t seen = b->log.size();
@@ -328,10 +324,7 @@ TYPED_TEST(RealtimeContract, AnUnreachableServiceFailsTheConnect) {
 TYPED_TEST(RealtimeContract, StoppingTheServiceMidRoomDisconnectsEveryClientWithACause) {
     auto a = this->NewClient("Ada");
     auto b = this->NewClient("Bo");
-    this->ToLobby(*a);
-    this->Create(*a, this->scene + "1");
-    this->ToLobby(*b);
-    this->JoinRandom(*b);
+    this->Meet(*a, *b);
     ASSERT_NE(a->service->Instantiate("Avatar", {}, glm::quat(1, 0, 0, 0)), nullptr);
     ASSERT_TRUE(this->RunUntil([&] { return Listeners().size() == 2; }));
 
@@ -353,18 +346,7 @@ TYPED_TEST(RealtimeContract, StoppingTheServiceMidRoomDisconnectsEveryClientWith
 namespace {
 
 // A client speaking the wire protocol directly, to try what the adapter never sends.
-class ColyseusWire : public RealtimeFixture {
-protected:
-    void SetUp() override {
-        if (const std::string why = TestSupport::RealtimeServer::Unavailable(); !why.empty()) {
-            GTEST_SKIP() << "the realtime service cannot run: " << why;
-        }
-        ASSERT_TRUE(server.Start()) << "the realtime service did not start";
-        RegisterListenerTemplate();
-    }
-    TestSupport::RealtimeServer server;
-    std::shared_ptr<HttpTransport> http = std::make_shared<CurlHttpTransport>();
-};
+class ColyseusWire : public RealtimeServerFixture {};
 
 TEST_F(ColyseusWire, ASenderCannotBeForgedNorAnotherPlayersViewClaimed) {
     Client ada(engine,

@@ -12,8 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/curl/curl_http.h"
 #include "platform/engine.h"
+#include "platform/http.h"
 #include "platform/realtime.h"
+#include "support/realtime_server.h"
 
 namespace RealtimeTests {
 
@@ -154,6 +157,21 @@ protected:
     }
 
     Engine engine;
+};
+
+// The same with the real service started for each test (skipped without its node modules).
+class RealtimeServerFixture : public RealtimeFixture {
+protected:
+    void SetUp() override {
+        if (const std::string why = TestSupport::RealtimeServer::Unavailable(); !why.empty()) {
+            GTEST_SKIP() << "the realtime service cannot run: " << why;
+        }
+        ASSERT_TRUE(server.Start()) << "the realtime service did not start";
+        RegisterListenerTemplate();
+    }
+
+    TestSupport::RealtimeServer server;
+    std::shared_ptr<HttpTransport> http = std::make_shared<CurlHttpTransport>();
 };
 
 }  // namespace RealtimeTests

@@ -20,11 +20,7 @@ namespace Colyseus {
 struct Frame;
 }  // namespace Colyseus
 
-struct ColyseusChatOptions {
-    std::string url;                      // The service's base URL (http(s):// or ws(s)://).
-    std::shared_ptr<HttpTransport> http;  // Matchmaking requests; polled by this service too.
-    WebSocketFactory sockets;             // The chat room's socket.
-};
+using ColyseusChatOptions = ColyseusOptions;
 
 class ColyseusChatService final : public RealtimeChatService {
 public:

@@ -35,11 +35,7 @@ namespace Colyseus {
 struct Frame;
 }  // namespace Colyseus
 
-struct ColyseusRealtimeOptions {
-    std::string url;                      // The service's base URL (http(s):// or ws(s)://).
-    std::shared_ptr<HttpTransport> http;  // Matchmaking requests; polled by this service too.
-    WebSocketFactory sockets;             // Room sockets.
-};
+using ColyseusRealtimeOptions = ColyseusOptions;
 
 class ColyseusRealtimeService final : public RealtimeService {
 public:

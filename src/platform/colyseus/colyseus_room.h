@@ -23,6 +23,17 @@
 #include "platform/json.h"
 #include "platform/websocket.h"
 
+namespace Expo::Platform {
+
+// How an adapter reaches the service.
+struct ColyseusOptions {
+    std::string url;                      // The service's base URL (http(s):// or ws(s)://).
+    std::shared_ptr<HttpTransport> http;  // Matchmaking requests; polled by the adapter too.
+    WebSocketFactory sockets;             // Room sockets.
+};
+
+}  // namespace Expo::Platform
+
 namespace Expo::Platform::Colyseus {
 
 // The service's base address: http(s):// or ws(s):// host, port and optional path.
