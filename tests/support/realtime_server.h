@@ -89,6 +89,12 @@ public:
                 std::smatch m;
                 if (std::regex_search(text, m, re)) {
                     m_url = "http://" + m[1].str();
+                    // Whatever it prints later is read and dropped: a full pipe would stall it.
+                    m_drain = std::thread([fd = m_out] {
+                        char sink[4096];
+                        while (read(fd, sink, sizeof sink) > 0) {
+                        }
+                    });
                     return true;
                 }
             }
@@ -108,6 +114,9 @@ public:
             waitpid(m_pid, nullptr, 0);
             m_pid = -1;
         }
+        if (m_drain.joinable()) {
+            m_drain.join();  // the pipe ended with the process
+        }
         if (m_out >= 0) {
             close(m_out);
             m_out = -1;
@@ -117,6 +126,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_out = -1;
+    std::thread m_drain;
     std::string m_url;
 };
 
