@@ -1,16 +1,16 @@
 // Fan-out of unbuffered remote calls in rooms of 12 on loopback.
 //
-//   realtime_fanout [--clients N] [--seconds S] [--rate R] [--workers W]
+//   realtime_fanout [--clients N] [--seconds S] [--rate R] [--workers W] [--relay-threads T]
 //
 // N clients (default 100, at most 1000) join rooms of 12 on the real realtime
 // service (node, started here on a free port) and each sends R calls per second
 // (default 10) to the others of its room for S seconds (default 10). Baseline in
 // the same run: a bare Beast WebSocket server that copies each frame to the
-// other members of the sender's group of 12, driven by the same client
-// transport. Reported per run: delivered / expected, p50 and p99 latency (send
-// to receipt, one clock), delivered messages per second. The clients are split
-// by whole rooms over W processes (default: one per 125 clients), each with its
-// own main loop, so that one loop's speed does not become what is measured.
+// other members of the sender's group of 12 (single-threaded like the service;
+// T threads with --relay-threads), driven by the same client transport. Reported per run: delivered /
+// expected, p50 and p99 latency (send to receipt, one clock), delivered messages per second. The clients are
+// split by whole rooms over W processes (default: one per 125 clients), each with its own main loop, so that
+// one loop's speed does not become what is measured.
 #include <utility>
 
 #include <boost/asio/io_context.hpp>
@@ -196,12 +196,14 @@ private:
 };
 
 // Clients first .. first + clients - 1 (first a multiple of the room size) against the relay.
-Tally RunBaseline(int first, int clients, unsigned short port, double seconds, int rate) {
+Tally RunBaseline(int first, int clients, const std::vector<unsigned short>& ports, double seconds,
+                  int rate) {
     std::vector<std::unique_ptr<WebSocket>> sockets;
     Tally tally;
     for (int i = 0; i < clients; ++i) {
+        const int group = (first + i) / kRoomSize;
         const std::string url =
-            "ws://127.0.0.1:" + std::to_string(port) + "/g" + std::to_string((first + i) / kRoomSize);
+            "ws://127.0.0.1:" + std::to_string(ports[group % ports.size()]) + "/g" + std::to_string(group);
         auto s = MakeBeastWebSocket();
         s->AddMessageListener([&tally](const std::string& frame) {
             std::int64_t sentAt = 0;
@@ -451,6 +453,7 @@ int main(int argc, char** argv) {
     double seconds = 10;
     int rate = 10;
     int workers = 0;
+    int relayThreads = 1;  // like the service, one thread
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--clients") {
@@ -459,6 +462,8 @@ int main(int argc, char** argv) {
             seconds = std::clamp(std::atof(argv[i + 1]), 1.0, 300.0);
         } else if (flag == "--rate") {
             rate = std::clamp(std::atoi(argv[i + 1]), 1, 100);
+        } else if (flag == "--relay-threads") {
+            relayThreads = std::clamp(std::atoi(argv[i + 1]), 1, 16);
         } else if (flag == "--workers") {
             workers = std::clamp(std::atoi(argv[i + 1]), 1, 16);
         }
@@ -487,24 +492,31 @@ int main(int argc, char** argv) {
     const pid_t relayPid = fork();
     if (relayPid == 0) {
         close(portPipe[0]);
-        RelayServer relay;
-        const unsigned short port = relay.Port();
-        if (write(portPipe[1], &port, sizeof port) != sizeof port) {
+        // One single-threaded relay per thread, each holding whole rooms: nothing is shared.
+        std::vector<std::unique_ptr<RelayServer>> relays;
+        std::vector<unsigned short> ports;
+        for (int t = 0; t < relayThreads; ++t) {
+            relays.push_back(std::make_unique<RelayServer>());
+            ports.push_back(relays.back()->Port());
+        }
+        const auto bytes = static_cast<ssize_t>(ports.size() * sizeof(unsigned short));
+        if (write(portPipe[1], ports.data(), static_cast<std::size_t>(bytes)) != bytes) {
             _exit(1);
         }
         pause();  // until the parent ends it
         _exit(0);
     }
     close(portPipe[1]);
-    unsigned short port = 0;
-    const bool haveRelay = read(portPipe[0], &port, sizeof port) == sizeof port;
+    std::vector<unsigned short> ports(static_cast<std::size_t>(relayThreads));
+    const auto portBytes = static_cast<ssize_t>(ports.size() * sizeof(unsigned short));
+    const bool haveRelay = read(portPipe[0], ports.data(), static_cast<std::size_t>(portBytes)) == portBytes;
     close(portPipe[0]);
     Tally baseline;
     const bool baselineOk = haveRelay && RunSharded(
                                              clients, workers,
                                              [&](int first, int count, bool& done) {
                                                  done = true;
-                                                 return RunBaseline(first, count, port, seconds, rate);
+                                                 return RunBaseline(first, count, ports, seconds, rate);
                                              },
                                              baseline);
     kill(relayPid, SIGKILL);
@@ -513,7 +525,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "realtime_fanout: the baseline did not run\n");
         return 1;
     }
-    baseline.Report("beast relay (baseline)", seconds);
+    const std::string label = "beast relay, " + std::to_string(relayThreads) + " thread(s)";
+    baseline.Report(label.c_str(), seconds);
     Tally zone;
     const std::string url = service.Url();
     if (!RunSharded(
