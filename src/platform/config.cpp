@@ -29,6 +29,7 @@ enum class Check {
     Microphone,  // none, tone:HZ[:AMPLITUDE] or file:PATH
     Count,       // integer >= 0
     Seconds,     // integer from 1 to kMaxSeconds
+    ServiceUrl,  // http(s) or ws(s) URL without a trailing slash
 };
 
 // A time limit longer than an hour is a typo, not a deployment choice.
@@ -58,6 +59,8 @@ const Setting kSettings[] = {
     {"realtimeRegion", &Config::realtimeRegion, Check::Text},
     {"realtimeServer", &Config::realtimeServer, Check::Text},
     {"realtimeProtocol", &Config::realtimeProtocol, Check::Text},
+    {"realtimeUrl", &Config::realtimeUrl, Check::ServiceUrl, true},
+    {"realtimeChatHistory", nullptr, Check::Count, false, &Config::realtimeChatHistory},
     {"gameVersion", &Config::gameVersion, Check::Text},
     {"maxCCU", nullptr, Check::Count, false, &Config::maxCCU},
     {"hostedVideoApiBaseUrl", &Config::hostedVideoApiBaseUrl, Check::HttpBase},
@@ -86,7 +89,7 @@ std::string ResolvePath(const std::string& value, const std::filesystem::path& b
 // Values shown in error texts: only addresses, never credentials or keys.
 bool MayShowValue(Check check) {
     return check == Check::HttpBase || check == Check::HttpUrl || check == Check::WsUrl ||
-           check == Check::Host;
+           check == Check::Host || check == Check::ServiceUrl;
 }
 
 bool IsAscii(std::string_view s) {
@@ -136,6 +139,16 @@ std::string Validate(Check check, const std::string& value) {
         }
         case Check::HttpUrl:
             return CheckUrl(value, {"http", "https"});
+        case Check::ServiceUrl: {
+            std::string reason = CheckUrl(value, {"http", "https", "ws", "wss"});
+            if (reason.empty() && value.back() == '/') {
+                reason = "must not end with '/'";
+            }
+            if (reason.empty() && value.find_first_of("?#") != std::string::npos) {
+                reason = "must not have a query or fragment";
+            }
+            return reason;
+        }
         case Check::WsUrl:
             return CheckUrl(value, {"ws", "wss"});
         case Check::Host:

@@ -1,4 +1,5 @@
-// The deployment settings: one JSON object in one file, every key but pushRelayUrl and caBundle
+// The deployment settings: one JSON object in one file, every key but pushRelayUrl, caBundle,
+// realtimeUrl and the voice devices
 // required, no built-in value for any of them (see data/settings.example.json).
 //
 // Each key can be overridden by an environment variable named EXPO_ followed
@@ -20,6 +21,11 @@
 //   realtimeRegion          EXPO_REALTIME_REGION           text
 //   realtimeServer          EXPO_REALTIME_SERVER           text (address of the realtime service)
 //   realtimeProtocol        EXPO_REALTIME_PROTOCOL         text
+//   realtimeUrl             EXPO_REALTIME_URL              optional http(s) or ws(s) URL of the realtime
+//                                                          service, no trailing '/'; absent or empty: the
+//                                                          client runs with an in-process service, alone
+//   realtimeChatHistory     EXPO_REALTIME_CHAT_HISTORY     integer >= 0: room chat messages fetched on
+//                                                          joining the public channel
 //   gameVersion             EXPO_GAME_VERSION              text
 //   maxCCU                  EXPO_MAX_CCU                   integer >= 0 (decimal text in the variable)
 //   hostedVideoApiBaseUrl   EXPO_HOSTED_VIDEO_API_BASE_URL http(s) URL, no trailing '/'
@@ -77,6 +83,8 @@ struct Config {
     std::string realtimeRegion;
     std::string realtimeServer;
     std::string realtimeProtocol;
+    std::string realtimeUrl;  // optional; empty: no realtime service on the network
+    std::int32_t realtimeChatHistory = 0;
     std::string gameVersion;
     std::int32_t maxCCU = 0;
     std::string hostedVideoApiBaseUrl;

@@ -3,9 +3,16 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/voice_transport.h"
 
 namespace Expo::Platform {
 namespace {
+
+// Never in a room: nothing is sent and nothing arrives.
+class OfflineVoice final : public VoiceTransport {
+public:
+    bool SendVoiceFrame(std::span<const std::uint8_t>) override { return false; }
+};
 
 // The service in use when none is set: never connected, refuses every operation.
 class OfflineRealtimeService final : public RealtimeService {
@@ -45,8 +52,10 @@ public:
     }
     GameObject* Instantiate(const std::string&, glm::vec3, glm::quat) override { return nullptr; }
     void SendRpc(const NetworkView&, const std::string&, RpcTarget, std::vector<Json::Value>) override {}
+    VoiceTransport& Voice() override { return m_voice; }
 
 private:
+    OfflineVoice m_voice;
     std::string m_gameVersion;
     std::string m_nickName;
     bool m_sync = false;

@@ -42,6 +42,7 @@ namespace Expo::Platform {
 
 class GameObject;
 class NetworkView;
+class VoiceTransport;
 
 // The application's service settings (deployment settings, never built in).
 struct RealtimeSettings {
@@ -131,8 +132,9 @@ public:
 
     // ---- Matchmaking.
     virtual bool JoinLobby() = 0;  // Joins the default lobby.
-    // Joins a random open, visible room whose lobby-listed properties equal every expected
-    // one and, when expectedMaxPlayers > 0, whose capacity is that; full rooms are skipped.
+    // Joins a random open, visible room of the same game version whose lobby-listed properties
+    // equal every expected one; full rooms are skipped. The expected capacity is a hint the
+    // services do not filter on (rooms of one scene all have the app's one capacity).
     virtual bool JoinRandomRoom(const RoomProperties& expectedProperties,
                                 std::uint8_t expectedMaxPlayers) = 0;
     virtual bool CreateRoom(const std::string& roomName,
@@ -156,6 +158,9 @@ public:
                                     glm::quat rotation) = 0;
     virtual void SendRpc(const NetworkView& view, const std::string& method, RpcTarget target,
                          std::vector<Json::Value> arguments) = 0;  // Delivers a call to the view's copies.
+
+    // ---- Voice.
+    virtual VoiceTransport& Voice() = 0;  // The carrier of voice frames in this client's current room.
 
 private:
     RealtimeEvents m_events;

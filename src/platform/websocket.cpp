@@ -305,6 +305,7 @@ public:
         return true;
     }
     bool Send(const std::string&) override { return false; }
+    bool SendBinary(const std::string&) override { return false; }
     void Close(int, const std::string&) override {}
 };
 

@@ -60,6 +60,8 @@ public:
     virtual bool Connect(const std::string& url) = 0;
     // Sends one text frame when the transport is open; otherwise false, nothing sent and nothing kept.
     virtual bool Send(const std::string& text) = 0;
+    // The same as one binary frame (received frames of either kind arrive as message text).
+    virtual bool SendBinary(const std::string& bytes) = 0;
     // Starts an orderly close; before open it abandons the attempt (close 1006, no error). Idempotent.
     virtual void Close(int code = kWebSocketCloseNormal, const std::string& reason = "") = 0;
 

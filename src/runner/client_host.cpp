@@ -7,15 +7,19 @@
 
 #include "app/AllUrls.h"
 #include "platform/beast/beast_websocket.h"
+#include "platform/colyseus/colyseus_chat.h"
+#include "platform/colyseus/colyseus_realtime.h"
 #include "platform/curl/curl_http.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/headless/local_chat.h"
 #include "platform/headless/local_realtime.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/push.h"
 #include "platform/realtime.h"
+#include "platform/realtime_chat.h"
 #include "platform/relay/relay_push.h"
 #include "platform/services.h"
 #include "platform/settings.h"
@@ -104,18 +108,38 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     }
     // Every socket the client opens (chat, push) gives up a silent peer and trusts what HTTP trusts.
     m_previousSocketOptions = DefaultBeastWebSocketOptions();
-    BeastWebSocketOptions sockets = m_previousSocketOptions;
-    sockets.idleTimeout = std::chrono::seconds(settings.socketTimeoutSeconds);
-    sockets.caBundleFile = settings.caBundle;
-    SetDefaultBeastWebSocketOptions(std::move(sockets));
+    BeastWebSocketOptions socketOptions = m_previousSocketOptions;
+    socketOptions.idleTimeout = std::chrono::seconds(settings.socketTimeoutSeconds);
+    socketOptions.caBundleFile = settings.caBundle;
+    SetDefaultBeastWebSocketOptions(std::move(socketOptions));
+    const WebSocketFactory sockets =
+        m_options.sockets ? m_options.sockets : [] { return MakeBeastWebSocket(); };
+    m_sockets = std::make_unique<WebSockets::ScopedFactory>(sockets);
     m_previousHttp = Http::CurrentTransport();
     Http::SetTransport(m_http);
 
     m_device = std::make_unique<Device>();
     m_device->SetAppVersion(m_options.config.appVersion);
     // Components subscribe to the service current when they become active: install it first.
-    m_realtime = m_options.realtime ? m_options.realtime : std::make_shared<LocalRealtimeService>();
+    // With a realtime service in the settings the rooms and the room chat are real; without
+    // one the visitor is alone in in-process ones.
+    const std::string& realtimeUrl = m_options.config.realtimeUrl;
+    if (m_options.realtime) {
+        m_realtime = m_options.realtime;
+    } else if (!realtimeUrl.empty()) {
+        m_realtime =
+            std::make_shared<ColyseusRealtimeService>(ColyseusRealtimeOptions{realtimeUrl, m_http, sockets});
+    } else {
+        m_realtime = std::make_shared<LocalRealtimeService>();
+    }
     Realtime::SetService(m_realtime);
+    if (!realtimeUrl.empty()) {
+        m_chat = std::make_shared<ColyseusChatService>(ColyseusChatOptions{realtimeUrl, m_http, sockets});
+    } else {
+        m_chat = std::make_shared<LocalChatService>();
+    }
+    m_chat->SetGameVersion(m_options.config.gameVersion);
+    RealtimeChat::SetService(m_chat);
 
     m_previousDevice = &Services::TheDevice();
     Services::InstallDevice(m_device.get());
@@ -137,10 +161,9 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
     m_sources.push_back(m_engine->AddIoSource([http = m_http.get()] { http->Poll(); },
                                               [http = m_http.get()] { return http->Busy(); }));
     m_sources.push_back(m_engine->AddIoSource(*m_realtime));
-    m_sockets = std::make_unique<WebSockets::ScopedFactory>(
-        m_options.sockets ? m_options.sockets : [] { return MakeBeastWebSocket(); });
     // Objects built since the last frame get their size and colours before they are drawn.
     m_sources.push_back(m_engine->AddIoSource([] { Scenes::SceneLook::ApplyToCanvases(); }, {}));
+    m_sources.push_back(m_engine->AddIoSource(*m_chat));
     m_device->onQuit = [engine = m_engine.get()] { engine->Quit(); };
     // Without a relay in the settings the app runs as on a device without push support.
     if (!m_options.config.pushRelayUrl.empty()) {
@@ -177,6 +200,7 @@ ClientHost::~ClientHost() {
     Services::InstallDevice(m_previousDevice);
     Realtime::SetService(nullptr);
     m_sockets.reset();
+    RealtimeChat::SetService(nullptr);
     if (m_device) {
         m_device->onQuit = nullptr;
         m_device->onOpenUrl = nullptr;

@@ -23,6 +23,7 @@ namespace Expo::Platform {
 class Device;
 class Engine;
 class HttpTransport;
+class RealtimeChatService;
 class RealtimeService;
 class SettingsStore;
 }  // namespace Expo::Platform
@@ -46,7 +47,7 @@ struct ClientOptions {
     std::ostream* transcript = nullptr;             // Where the transcript goes (null: standard output).
     std::shared_ptr<Platform::HttpTransport> http;  // Null: libcurl.
     Platform::WebSocketFactory sockets;             // Empty: Boost.Beast.
-    // Null: an in-process service in which this visitor is alone (no realtime peer runs yet).
+    // Null: the Colyseus service of the settings' realtimeUrl, else an in-process one (alone).
     std::shared_ptr<Platform::RealtimeService> realtime;
     // Registers the scenes (null: every scene of the client). Runs with the engine current.
     std::function<void(const Platform::Config&)> registerScenes;
@@ -79,6 +80,7 @@ private:
     ClientOptions m_options;
     std::shared_ptr<Platform::HttpTransport> m_http;
     std::shared_ptr<Platform::RealtimeService> m_realtime;
+    std::shared_ptr<Platform::RealtimeChatService> m_chat;
     std::unique_ptr<Platform::Device> m_device;
     std::unique_ptr<Platform::SettingsStore> m_settings;
     std::unique_ptr<Transcript> m_transcript;

@@ -121,6 +121,7 @@ struct VisitFixture : ::testing::Test {
                                      .Set("realtimeRegion", "local")
                                      .Set("realtimeServer", "127.0.0.1:0")
                                      .Set("realtimeProtocol", "udp")
+                                     .Set("realtimeChatHistory", 20)
                                      .Set("gameVersion", "1")
                                      .Set("maxCCU", 12)
                                      .Set("hostedVideoApiBaseUrl", backend)

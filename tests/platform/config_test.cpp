@@ -35,6 +35,7 @@ Json::Value ValidSettings() {
         .Set("realtimeRegion", "eu")
         .Set("realtimeServer", "127.0.0.1:5055")
         .Set("realtimeProtocol", "udp")
+        .Set("realtimeChatHistory", 20)
         .Set("gameVersion", "1")
         .Set("maxCCU", 12)
         .Set("hostedVideoApiBaseUrl", "https://video.test")
@@ -83,6 +84,7 @@ TEST(Config, ValidFileLoadsEverySetting) {
     EXPECT_EQ(config->tokenPassword, kPassword);
     EXPECT_EQ(config->realtimeServer, "127.0.0.1:5055");
     EXPECT_EQ(config->maxCCU, 12);
+    EXPECT_EQ(config->realtimeChatHistory, 20);
     EXPECT_EQ(config->appVersion, "1.2");
     EXPECT_EQ(config->dataFolder, "/srv/expo/state");  // relative to the settings file's folder
     EXPECT_EQ(config->logLevel, "warning");
@@ -137,6 +139,21 @@ TEST(Config, TheCaBundleIsOptionalAndResolvedBesideTheFile) {
     ASSERT_TRUE(fromEnv.Ok()) << fromEnv.Error();
     EXPECT_EQ(fromEnv->httpTimeoutSeconds, 7);
     EXPECT_EQ(fromEnv->caBundle, "/etc/ca.pem");
+}
+
+TEST(Config, TheRealtimeServiceAddressIsOptional) {
+    Result<Config> absent = Load(ValidSettings());
+    ASSERT_TRUE(absent.Ok()) << absent.Error();
+    EXPECT_EQ(absent->realtimeUrl, "");
+    Result<Config> given = Load(ValidSettings().Set("realtimeUrl", "http://127.0.0.1:2567"));
+    ASSERT_TRUE(given.Ok()) << given.Error();
+    EXPECT_EQ(given->realtimeUrl, "http://127.0.0.1:2567");
+    Result<Config> env = Load(ValidSettings(), Env({{"EXPO_REALTIME_URL", "wss://rt.test"}}));
+    ASSERT_TRUE(env.Ok()) << env.Error();
+    EXPECT_EQ(env->realtimeUrl, "wss://rt.test");
+    Result<Config> noHistory = Load(Without("realtimeChatHistory"));
+    ASSERT_FALSE(noHistory.Ok());
+    EXPECT_NE(noHistory.Error().find("'realtimeChatHistory'"), std::string::npos) << noHistory.Error();
 }
 
 TEST(Config, EnvironmentNames) {
@@ -203,6 +220,10 @@ TEST(Config, MalformedValuesAreNamedWithoutLeakingSecrets) {
         {"socketTimeoutSeconds", Json::Value(-5), "from 1 to 3600"},
         {"socketTimeoutSeconds", Json::Value("30"), "from 1 to 3600"},
         {"caBundle", Json::Value(3), "must be a text"},
+        {"realtimeChatHistory", Json::Value(-3), "whole number"},
+        {"realtimeUrl", Json::Value("127.0.0.1:2567"), "http:// or https:// or ws:// or wss://"},
+        {"realtimeUrl", Json::Value("ws://127.0.0.1:2567/"), "must not end with '/'"},
+        {"realtimeUrl", Json::Value("http://127.0.0.1:2567?x=1"), "query"},
         {"logLevel", Json::Value("verbose"), "info, warning, error, off"},
         {"gameVersion", Json::Value(""), "must not be empty"},
         {"gameVersion", Json::Value(1), "must be a text"},

@@ -89,7 +89,7 @@ TEST(MicrophoneChoice, SettingsAreOptionalCheckedAndResolvedBesideTheFile) {
         "realtimeVoiceAppId": "v", "realtimeRegion": "r", "realtimeServer": "s", "realtimeProtocol": "p",
         "gameVersion": "1", "maxCCU": 1, "hostedVideoApiBaseUrl": "https://v.test", "hostedVideoAccessToken": "t",
         "homePage": "https://h.test", "appVersion": "1", "dataFolder": "d", "logLevel": "off",
-        "httpTimeoutSeconds": 30, "socketTimeoutSeconds": 60})",
+        "httpTimeoutSeconds": 30, "socketTimeoutSeconds": 60, "realtimeChatHistory": 20})",
                             settings)
                     .Ok());
     const auto load = [&](const Json::Value& s) { return Config::FromText(s.Dump(), "/srv/expo", nullptr); };

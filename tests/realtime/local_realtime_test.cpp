@@ -95,10 +95,12 @@ TEST_F(LocalRealtimeTest, RandomJoinFindsTheRoomOfTheSameSceneAndSkipsOthers) {
     EXPECT_EQ(a.service->PlayerListOthers()[0].nickName, "Bo");
     EXPECT_EQ(b.service->CurrentRoomProperties().at("Scene"), "Exterior Scene");
 
-    // Another scene, another capacity, or a duplicate name find nothing.
+    // Another scene, another game version, or a duplicate name find nothing.
     ToLobby(c);
     c.service->JoinRandomRoom({{"Scene", "Tovan Zone Scene"}}, 12);
-    c.service->JoinRandomRoom({{"Scene", "Exterior Scene"}}, 4);
+    c.service->SetGameVersion("2");
+    c.service->JoinRandomRoom({{"Scene", "Exterior Scene"}}, 12);
+    c.service->SetGameVersion("1");
     c.service->CreateRoom("Exterior Scene42", ZoneRoom("Exterior Scene", 12));
     RunUntil([&] { return c.log.size() >= 5; });
     EXPECT_EQ(std::vector<std::string>(c.log.end() - 3, c.log.end()),

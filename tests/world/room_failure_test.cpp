@@ -67,6 +67,7 @@ public:
                  std::vector<Json::Value> a) override {
         m_inner->SendRpc(v, m, t, std::move(a));
     }
+    VoiceTransport& Voice() override { return m_inner->Voice(); }
 
 private:
     std::shared_ptr<LocalRealtimeService> m_inner;

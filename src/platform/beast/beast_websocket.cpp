@@ -53,7 +53,7 @@ struct ConnectionSink {
 struct ConnectionBase {
     virtual ~ConnectionBase() = default;
     virtual void Start() = 0;
-    virtual void Write(std::string text) = 0;
+    virtual void Write(std::string data, bool binary) = 0;
     virtual void RequestClose(int code, std::string reason) = 0;
     virtual void Shutdown() = 0;
 };
@@ -80,11 +80,11 @@ public:
             });
     }
 
-    void Write(std::string text) override {
+    void Write(std::string data, bool binary) override {
         if (m_done || !m_open || m_closing) {
             return;
         }
-        m_outbox.push_back(std::move(text));
+        m_outbox.push_back(Outgoing{std::move(data), binary});
         if (!m_writing) {
             WriteNext();
         }
@@ -157,6 +157,9 @@ private:
         if (ec) {
             return Fail("connect failed", ec);
         }
+        // Frames are small and interactive: waiting to coalesce them only adds latency.
+        beast::error_code ignored;
+        beast::get_lowest_layer(m_ws).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (kSecure) {
             auto& tls = m_ws.next_layer();
             if (!IsIpLiteral(m_url.host)) {
@@ -262,8 +265,9 @@ private:
 
     void WriteNext() {
         m_writing = true;
+        m_ws.binary(m_outbox.front().binary);
         m_ws.async_write(
-            asio::buffer(m_outbox.front()),
+            asio::buffer(m_outbox.front().data),
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
     }
 
@@ -318,7 +322,11 @@ private:
     websocket::stream<Stream> m_ws;
     websocket::response_type m_response;
     beast::flat_buffer m_buffer;
-    std::deque<std::string> m_outbox;
+    struct Outgoing {
+        std::string data;
+        bool binary;
+    };
+    std::deque<Outgoing> m_outbox;
     bool m_writing = false;
     bool m_open = false;
     bool m_closing = false;
@@ -369,13 +377,8 @@ public:
         return true;
     }
 
-    bool Send(const std::string& text) override {
-        if (State() != WebSocketState::Open) {
-            return false;
-        }
-        asio::post(m_io, [connection = m_connection, text] { connection->Write(text); });
-        return true;
-    }
+    bool Send(const std::string& text) override { return Post(text, false); }
+    bool SendBinary(const std::string& bytes) override { return Post(bytes, true); }
 
     void Close(int code, const std::string& reason) override {
         if (ExchangeState(WebSocketState::Open, WebSocketState::Closing) ||
@@ -387,6 +390,14 @@ public:
 
 private:
     ConnectionSink& Sink() { return *this; }
+
+    bool Post(const std::string& data, bool binary) {
+        if (State() != WebSocketState::Open) {
+            return false;
+        }
+        asio::post(m_io, [connection = m_connection, data, binary] { connection->Write(data, binary); });
+        return true;
+    }
 
     bool PrepareTls(std::string& problem) {
         m_tls.emplace(ssl::context::tls_client);

@@ -6,6 +6,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/scene.h"
 #include "platform/log.h"
+#include "platform/voice_transport.h"
 
 namespace Expo::Platform {
 
@@ -18,7 +19,39 @@ std::vector<LocalRealtimeHub::RoomInfo> LocalRealtimeHub::Rooms() const {
     return out;
 }
 
-LocalRealtimeService::LocalRealtimeService(std::shared_ptr<LocalRealtimeHub> hub) : m_hub(std::move(hub)) {}
+class LocalRealtimeService::LocalVoice final : public VoiceTransport {
+public:
+    explicit LocalVoice(LocalRealtimeService& owner) : m_owner(owner) {}
+
+    bool SendVoiceFrame(std::span<const std::uint8_t> frame) override {
+        if (!m_owner.InRoom() || frame.empty() || frame.size() > kMaxFrameBytes) {
+            return false;
+        }
+        const int sender = m_owner.m_actor;
+        const std::vector<std::uint8_t> bytes(frame.begin(), frame.end());
+        for (LocalRealtimeService* other : m_owner.m_room->members) {
+            if (other != &m_owner) {
+                other->Queue([other, sender, bytes] {
+                    if (other->m_room) {
+                        other->m_voice->RaiseFrame(sender, bytes);
+                    }
+                });
+            }
+        }
+        return true;
+    }
+
+private:
+    friend class LocalRealtimeService;
+    LocalRealtimeService& m_owner;
+};
+
+LocalRealtimeService::LocalRealtimeService(std::shared_ptr<LocalRealtimeHub> hub)
+    : m_hub(std::move(hub)), m_voice(std::make_unique<LocalVoice>(*this)) {}
+
+VoiceTransport& LocalRealtimeService::Voice() {
+    return *m_voice;
+}
 
 LocalRealtimeService::~LocalRealtimeService() {
     *m_alive = false;
@@ -128,12 +161,12 @@ bool LocalRealtimeService::JoinLobby() {
     return true;
 }
 
-bool LocalRealtimeService::JoinRandomRoom(const RoomProperties& expected, std::uint8_t expectedMaxPlayers) {
+bool LocalRealtimeService::JoinRandomRoom(const RoomProperties& expected, std::uint8_t) {
     m_operations.push_back("JoinRandomRoom");
     if (!CanMatchmake()) {
         return false;
     }
-    Queue([this, expected, expectedMaxPlayers] {
+    Queue([this, expected, version = m_gameVersion] {
         if (!CanMatchmake()) {
             return;
         }
@@ -145,10 +178,7 @@ bool LocalRealtimeService::JoinRandomRoom(const RoomProperties& expected, std::u
             if (o.maxPlayers != 0 && room->members.size() >= o.maxPlayers) {
                 continue;
             }
-            if (expectedMaxPlayers != 0 && o.maxPlayers != expectedMaxPlayers) {
-                continue;
-            }
-            if (room->members.front()->m_gameVersion != m_gameVersion) {
+            if (room->gameVersion != version) {
                 continue;
             }
             const bool matches = std::all_of(expected.begin(), expected.end(), [&](const auto& kv) {
@@ -173,7 +203,7 @@ bool LocalRealtimeService::CreateRoom(const std::string& roomName, const RoomOpt
     if (!CanMatchmake()) {
         return false;
     }
-    Queue([this, roomName, options] {
+    Queue([this, roomName, options, version = m_gameVersion] {
         if (!CanMatchmake()) {
             return;
         }
@@ -186,6 +216,7 @@ bool LocalRealtimeService::CreateRoom(const std::string& roomName, const RoomOpt
         }
         auto room = std::make_shared<Room>();
         room->name = roomName;
+        room->gameVersion = version;
         room->options = options;
         m_hub->m_rooms.push_back(room);
         EnterRoom(room);
@@ -212,11 +243,16 @@ void LocalRealtimeService::EnterRoom(const std::shared_ptr<Room>& room) {
     const auto objects = room->objects;
     const auto buffered = room->buffered;
     Queue([this, objects, buffered] {
-        for (const auto& object : objects) {
-            BuildCopy(object);
-        }
-        for (const auto& entry : buffered) {
-            DeliverCall(entry.viewId, entry.call);
+        // In the order they happened: each object comes before the calls made on it.
+        auto o = objects.begin();
+        auto b = buffered.begin();
+        while (o != objects.end() || b != buffered.end()) {
+            if (b == buffered.end() || (o != objects.end() && o->sequence < b->sequence)) {
+                BuildCopy(*o++);
+            } else {
+                DeliverCall(b->viewId, b->call);
+                ++b;
+            }
         }
     });
     events().joinedRoom.Raise();
@@ -231,7 +267,13 @@ void LocalRealtimeService::ExitRoom(bool notifySelf) {
     const RealtimePlayer me = PlayerOf(*this);
     room->members.erase(std::remove(room->members.begin(), room->members.end(), this), room->members.end());
     if (room->options.cleanupCacheOnLeave) {
-        std::erase_if(room->buffered, [&](const auto& b) { return b.senderActor == me.actorNumber; });
+        // The calls made on the leaver's objects go with them, whoever made them.
+        std::erase_if(room->buffered, [&](const auto& b) {
+            return b.senderActor == me.actorNumber ||
+                   std::any_of(room->objects.begin(), room->objects.end(), [&](const auto& o) {
+                       return o.viewId == b.viewId && o.ownerActor == me.actorNumber;
+                   });
+        });
         std::erase_if(room->objects, [&](const auto& o) { return o.ownerActor == me.actorNumber; });
     }
     for (LocalRealtimeService* other : room->members) {
@@ -327,8 +369,12 @@ GameObject* LocalRealtimeService::Instantiate(const std::string& templateName, g
         Log::Error("Realtime: cannot create networked object " + templateName);
         return nullptr;
     }
-    const LocalRealtimeHub::NetObject object{m_actor * 1000 + m_nextViewSerial++, m_actor, templateName,
-                                             position, rotation};
+    const LocalRealtimeHub::NetObject object{m_room->nextSequence++,
+                                             m_actor * 1000 + m_nextViewSerial++,
+                                             m_actor,
+                                             templateName,
+                                             position,
+                                             rotation};
     m_room->objects.push_back(object);
     for (LocalRealtimeService* other : m_room->members) {
         if (other != this) {
@@ -390,7 +436,7 @@ void LocalRealtimeService::SendRpc(const NetworkView& view, const std::string& m
     const RemoteCall call{method, std::move(arguments), PlayerOf(*this)};
     const int viewId = view.viewID();
     if (target == RpcTarget::AllBuffered) {
-        m_room->buffered.push_back({viewId, m_actor, call});
+        m_room->buffered.push_back({viewId, m_actor, call, m_room->nextSequence++});
     }
     for (LocalRealtimeService* member : m_room->members) {
         if (member == this && target == RpcTarget::Others) {

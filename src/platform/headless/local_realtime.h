@@ -53,8 +53,10 @@ private:
         int viewId;
         int senderActor;
         RemoteCall call;
+        std::uint64_t sequence = 0;  // order among the room's calls and objects
     };
     struct NetObject {
+        std::uint64_t sequence = 0;
         int viewId;
         int ownerActor;
         std::string templateName;
@@ -63,11 +65,13 @@ private:
     };
     struct Room {
         std::string name;
+        std::string gameVersion;  // of its creator
         RoomOptions options;
         std::vector<LocalRealtimeService*> members;  // join order
         std::vector<BufferedCall> buffered;
         std::vector<NetObject> objects;
         int nextActor = 1;
+        std::uint64_t nextSequence = 1;
     };
     std::vector<std::shared_ptr<Room>> m_rooms;
 };
@@ -116,8 +120,10 @@ public:
     GameObject* Instantiate(const std::string& templateName, glm::vec3 position, glm::quat rotation) override;
     void SendRpc(const NetworkView& view, const std::string& method, RpcTarget target,
                  std::vector<Json::Value> arguments) override;
+    VoiceTransport& Voice() override;  // Frames reach the other clients of the room on their next Poll().
 
 private:
+    class LocalVoice;
     enum class State { Disconnected, Connecting, OnMaster, InLobby, InRoom, Leaving };
     using Room = LocalRealtimeHub::Room;
 
@@ -132,6 +138,7 @@ private:
     RealtimePlayer PlayerOf(const LocalRealtimeService& member) const;
 
     std::shared_ptr<LocalRealtimeHub> m_hub;
+    std::unique_ptr<LocalVoice> m_voice;
     std::shared_ptr<Room> m_room;
     State m_state = State::Disconnected;
     int m_actor = 0;

@@ -1,5 +1,7 @@
 #include "platform/headless/scripted_websocket.h"
 
+#include <algorithm>
+
 namespace Expo::Platform {
 
 ScriptedWebSocket::ScriptedWebSocket() = default;
@@ -23,6 +25,18 @@ bool ScriptedWebSocket::Send(const std::string& text) {
         return false;
     }
     m_sent.push_back(text);
+    return true;
+}
+
+bool ScriptedWebSocket::SentAsBinary(std::size_t index) const {
+    return std::find(m_binary.begin(), m_binary.end(), index) != m_binary.end();
+}
+
+bool ScriptedWebSocket::SendBinary(const std::string& bytes) {
+    if (!Send(bytes)) {
+        return false;
+    }
+    m_binary.push_back(m_sent.size() - 1);
     return true;
 }
 

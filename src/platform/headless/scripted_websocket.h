@@ -23,8 +23,9 @@ public:
     ScriptedWebSocket();            // Idle; nothing recorded.
     ~ScriptedWebSocket() override;  // Leaves its pool slot empty.
 
-    bool Connect(const std::string& url) override;  // Records the URL; Idle -> Connecting.
-    bool Send(const std::string& text) override;    // Records the frame while open; false otherwise.
+    bool Connect(const std::string& url) override;       // Records the URL; Idle -> Connecting.
+    bool Send(const std::string& text) override;         // Records the frame while open; false otherwise.
+    bool SendBinary(const std::string& bytes) override;  // The same, noted as binary.
     // Records the request; the peer acknowledges at once (close queued with the code; 1006 before open).
     void Close(int code = kWebSocketCloseNormal, const std::string& reason = "") override;
 
@@ -36,6 +37,7 @@ public:
 
     const std::string& Url() const { return m_url; }                 // As given to Connect.
     const std::vector<std::string>& Sent() const { return m_sent; }  // Frames sent, in order.
+    bool SentAsBinary(std::size_t index) const;  // The frame Sent()[index] went as a binary frame.
     const std::optional<CloseRequest>& CloseRequested() const { return m_closeRequest; }  // First Close().
 
 private:
@@ -47,6 +49,7 @@ private:
 
     std::string m_url;
     std::vector<std::string> m_sent;
+    std::vector<std::size_t> m_binary;  // indices into m_sent
     std::optional<CloseRequest> m_closeRequest;
     std::shared_ptr<Slot> m_slot;
 };
