@@ -1,0 +1,101 @@
+#include "media/PlayerSelfie.h"
+
+#include "media/SelfieHandler.h"
+#include "world/MultiplayerReferenceManager.h"
+#include "world/PlayerController.h"
+
+namespace Zelvo::Project::Scripts::Multiplayer {
+
+using namespace Expo::Platform;
+
+void PlayerSelfie::Awake() {
+    m_view = GetComponent<NetworkView>();
+    if (NetworkView* view = m_view.get()) {
+        Ref<PlayerSelfie> self(this);
+        view->RegisterRpc(kShowCall, [self](const std::vector<Json::Value>&, const RealtimePlayer&) {
+            if (self) {
+                self->RPCShowMobile(0);  // the argument is not used
+            }
+        });
+        view->RegisterRpc(kHideCall, [self](const std::vector<Json::Value>&, const RealtimePlayer&) {
+            if (self) {
+                self->RPCHideMobile(0);
+            }
+        });
+    }
+}
+
+bool PlayerSelfie::IsOwn() const {
+    const NetworkView* view = m_view.get();
+    return view == nullptr || view->IsMine();
+}
+
+void PlayerSelfie::SetMobile(bool shown) {
+    if (GameObject* phone = mobile.get()) {
+        phone->SetActive(shown);
+    }
+}
+
+void PlayerSelfie::SendOrSet(const char* call, bool shown) {
+    NetworkView* view = m_view.get();
+    if (view == nullptr) {
+        SetMobile(shown);
+        return;
+    }
+    if (view->IsMine()) {
+        view->RPC(call, RpcTarget::All, {Json::Value(view->viewID())});
+    }
+}
+
+void PlayerSelfie::ShowMobile() {
+    SendOrSet(kShowCall, true);
+}
+
+void PlayerSelfie::HideMobile() {
+    SendOrSet(kHideCall, false);
+}
+
+void PlayerSelfie::RPCShowMobile(std::int32_t /*viewID*/) {
+    SetMobile(true);
+}
+
+void PlayerSelfie::RPCHideMobile(std::int32_t /*viewID*/) {
+    SetMobile(false);
+}
+
+void PlayerSelfie::TakeSelfie() {
+    if (!IsOwn()) {
+        return;
+    }
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    if (hub == nullptr) {
+        return;
+    }
+    hub->selfieCamera = selfieCamera;
+    if (SelfieHandler* handler = hub->selfieHandler.get()) {
+        handler->Selfie();
+    }
+}
+
+void PlayerSelfie::SetUserBusy(bool busy) {
+    if (!IsOwn()) {
+        return;
+    }
+    const MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    if (hub == nullptr) {
+        return;
+    }
+    if (auto* controller = hub->playerController.get()) {
+        controller->isUserBusy = busy;
+    }
+}
+
+void PlayerSelfie::StopUserInteraction() {
+    SetUserBusy(true);
+}
+
+void PlayerSelfie::StartUserInteraction() {
+    SetUserBusy(false);
+}
+
+}  // namespace Zelvo::Project::Scripts::Multiplayer

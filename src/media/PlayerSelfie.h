@@ -1,0 +1,42 @@
+// The selfie on an avatar: the phone prop shown to the whole room while the pose runs,
+// the avatar's own selfie camera, and the mover locked during the pose. The selfie
+// animation calls these at its key moments.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine.h"
+#include "platform/realtime.h"
+#include "platform/world3d.h"
+
+namespace Zelvo::Project::Scripts::Multiplayer {
+
+class PlayerSelfie : public Expo::Platform::Component {
+public:
+    Expo::Platform::Ref<Expo::Platform::Camera> selfieCamera;
+    Expo::Platform::Ref<Expo::Platform::GameObject> mobile;
+
+    void ShowMobile();
+    void HideMobile();
+    void RPCShowMobile(std::int32_t viewID);
+    void RPCHideMobile(std::int32_t viewID);
+    void TakeSelfie();
+    void StopUserInteraction();
+    void StartUserInteraction();
+
+    static constexpr const char* kShowCall = "RPCShowMobile";
+    static constexpr const char* kHideCall = "RPCHideMobile";
+
+protected:
+    void Awake() override;
+
+private:
+    bool IsOwn() const;  // Not networked, or networked and owned here.
+    void SetMobile(bool shown);
+    void SendOrSet(const char* call, bool shown);
+    void SetUserBusy(bool busy);
+
+    Expo::Platform::Ref<Expo::Platform::NetworkView> m_view;
+};
+
+}  // namespace Zelvo::Project::Scripts::Multiplayer
