@@ -25,6 +25,25 @@ void PlayerSelfie::Awake() {
     }
 }
 
+void PlayerSelfie::Start() {
+    // The selfie animation calls these through its events.
+    if (Animator* animator = gameObject().GetComponentInChildren<Animator>(true)) {
+        m_events = animator->animationEvent.Subscribe([this](const std::string& name) {
+            if (name == "ShowMobile") {
+                ShowMobile();
+            } else if (name == "HideMobile") {
+                HideMobile();
+            } else if (name == "TakeSelfie") {
+                TakeSelfie();
+            } else if (name == "StopUserInteraction") {
+                StopUserInteraction();
+            } else if (name == "StartUserInteraction") {
+                StartUserInteraction();
+            }
+        });
+    }
+}
+
 bool PlayerSelfie::IsOwn() const {
     const NetworkView* view = m_view.get();
     return view == nullptr || view->IsMine();
@@ -96,6 +115,35 @@ void PlayerSelfie::StopUserInteraction() {
 
 void PlayerSelfie::StartUserInteraction() {
     SetUserBusy(false);
+}
+
+void SelfiePose::Update() {
+    Animator* a = animator.get();
+    if (a == nullptr || m_playing || !a->GetBool("selfie")) {
+        return;
+    }
+    a->SetBool("selfie", false);
+    m_playing = true;
+    StartCoroutine(Play());
+}
+
+Task SelfiePose::Play() {
+    if (Animator* a = animator.get()) {
+        a->FireEvent("ShowMobile");
+        a->FireEvent("StopUserInteraction");
+    }
+    Seconds take(takeAfter);
+    co_await take;
+    if (Animator* a = animator.get()) {
+        a->FireEvent("TakeSelfie");
+    }
+    Seconds rest(length - takeAfter);
+    co_await rest;
+    if (Animator* a = animator.get()) {
+        a->FireEvent("HideMobile");
+        a->FireEvent("StartUserInteraction");
+    }
+    m_playing = false;
 }
 
 }  // namespace Zelvo::Project::Scripts::Multiplayer

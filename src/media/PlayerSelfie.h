@@ -29,6 +29,7 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
 
 private:
     bool IsOwn() const;  // Not networked, or networked and owned here.
@@ -37,6 +38,24 @@ private:
     void SetUserBusy(bool busy);
 
     Expo::Platform::Ref<Expo::Platform::NetworkView> m_view;
+    Expo::Platform::Subscription m_events;
+};
+
+// The selfie pose as the avatar's animation plays it: when "selfie" turns on it is reset
+// and the pose's events fire at their moments (ShowMobile and StopUserInteraction at
+// once, TakeSelfie after takeAfter, HideMobile and StartUserInteraction at the end).
+class SelfiePose : public Expo::Platform::Component {
+public:
+    Expo::Platform::Ref<Expo::Platform::Animator> animator;
+    double takeAfter = 0.5;
+    double length = 1.5;
+
+protected:
+    void Update() override;
+
+private:
+    Expo::Platform::Task Play();
+    bool m_playing = false;
 };
 
 }  // namespace Zelvo::Project::Scripts::Multiplayer

@@ -103,6 +103,11 @@ void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) 
     auto& selfie = root.AddComponent<MP::PlayerSelfie>();
     selfie.selfieCamera = &camera;
     selfie.mobile = &mobile;
+    if (Animator* animator = root.GetComponentInChildren<Animator>(true)) {
+        animator->AddParameter("selfie", AnimatorParameterType::Bool);
+        animator->AddParameter("hi", AnimatorParameterType::Bool);
+        root.AddComponent<MP::SelfiePose>().animator = animator;
+    }
 }
 
 void Bind(UI::Button& button, MP::MultiplayerSceneButtonController& controller,

@@ -117,3 +117,25 @@ TEST_F(Selfie, AnAvatarThatIsNotNetworkedShowsItsPhoneDirectly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Selfie, TheSelfieButtonPlaysThePoseThatTakesThePictureAndLocksTheMover) {
+    GameObject* avatar = Instantiate(std::string_view("MaleLocalPlayer"), nullptr);
+    ASSERT_NE(avatar, nullptr);
+    hub->player = avatar;
+    Frames(1);
+    auto* selfie = avatar->GetComponent<PlayerSelfie>();
+    hub->selfieHandler->SelfieButton();
+    Frames(2);
+    EXPECT_TRUE(selfie->mobile->activeSelf()) << "the pose shows the phone";
+    EXPECT_TRUE(hub->playerController->isUserBusy);
+    EXPECT_FALSE(avatar->GetComponentInChildren<Animator>(true)->GetBool("selfie")) << "the pose resets it";
+    Wait(0.6);
+    EXPECT_TRUE(hub->selfieHandler->image) << "the pose took the picture";
+    Wait(1.2);
+    EXPECT_FALSE(selfie->mobile->activeSelf());
+    EXPECT_FALSE(hub->playerController->isUserBusy);
+}
+
+}  // namespace
