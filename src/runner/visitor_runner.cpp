@@ -1,4 +1,6 @@
 #include "runner/visitor_runner.h"
+
+#include "platform/photos.h"
 #include "platform/ui/format.h"
 
 #include <algorithm>
@@ -271,6 +273,11 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
             return {progress, r.why};
         }
         case StepKind::Quit:
+            return {Progress::Done, {}};
+        case StepKind::PickFile:
+            // The visitor's next choice in the picker or the file dialog.
+            Platform::Photos::TheGallery().SetPickAnswer(step.text);
+            Platform::Photos::TheFileDialog().SetAnswer(step.text);
             return {Progress::Done, {}};
     }
     return {Progress::Failed, "unknown step"};
