@@ -11,6 +11,7 @@
 #include "app/UserInfo.h"
 #include "avatar/ReferenceManagerCustomization.h"
 #include "media/PhotoSystemController.h"
+#include "media/Screenshotter.h"
 #include "media/SelfieHandler.h"
 #include "platform/files.h"
 #include "platform/image.h"
@@ -482,6 +483,34 @@ TEST_F(Selfies, SharingHandsTheSheetAPictureFileAndTheInvitation) {
     ImageResult back = DecodeImage(bytes);
     ASSERT_TRUE(back) << path;
     EXPECT_EQ(back->width, 40);
+}
+
+TEST_F(Photos, TheSKeyWritesTheMainCamerasPictureAndRestoresItsTarget) {
+    GameObject& cameraObject = GameObject::Create("Main Camera");
+    cameraObject.SetTag("MainCamera");
+    auto& main = cameraObject.AddComponent<Camera>();
+    main.backgroundColor = Color::Blue();
+    auto& shots = GameObject::Create("Tools").AddComponent<Screenshotter>();
+    shots.renderTexture = std::make_shared<RenderTexture>(16, 8);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(Folder() + "/work");
+    std::filesystem::current_path(Folder() + "/work");
+    Frames(2);
+    EXPECT_FALSE(std::filesystem::exists("screenshot.png")) << "nothing without the key";
+    device.PressKey('s');
+    device.BeginFrame();
+    Frames(1);
+    const bool written = std::filesystem::exists("screenshot.png");
+    std::ifstream in("screenshot.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(written);
+    ImageResult back = DecodeImage(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 16);
+    EXPECT_EQ(back->height, 8);
+    EXPECT_EQ(back->rgba[2], 255) << "the camera's clear colour";
+    EXPECT_EQ(main.targetTexture, nullptr) << "the camera renders to the screen again";
 }
 
 }  // namespace
