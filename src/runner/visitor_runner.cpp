@@ -1,6 +1,8 @@
 #include "runner/visitor_runner.h"
 
 #include "platform/photos.h"
+
+#include <filesystem>
 #include "platform/ui/format.h"
 
 #include <algorithm>
@@ -274,11 +276,16 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
         }
         case StepKind::Quit:
             return {Progress::Done, {}};
-        case StepKind::PickFile:
-            // The visitor's next choice in the picker or the file dialog.
-            Platform::Photos::TheGallery().SetPickAnswer(step.text);
-            Platform::Photos::TheFileDialog().SetAnswer(step.text);
+        case StepKind::PickFile: {
+            // The visitor's next choice in the picker or the file dialog; a relative name
+            // is one of the app's content files (data/).
+            const std::string path = std::filesystem::path(step.text).is_absolute()
+                                         ? step.text
+                                         : std::string(EXPO_DATA_DIR) + "/" + step.text;
+            Platform::Photos::TheGallery().SetPickAnswer(path);
+            Platform::Photos::TheFileDialog().SetAnswer(path);
             return {Progress::Done, {}};
+        }
     }
     return {Progress::Failed, "unknown step"};
 }

@@ -196,7 +196,7 @@ void BuildPhotoControls(Custom::ReferenceManagerCustomization& hub, GameObject& 
                         GameObject& infoPanel) {
     GameObject& canvas = UI::CreateCanvas("PhotoCanvas").gameObject();
     hub.avatarRawImage = &UI::CreateUIObject("AvatarRawImage", &infoPanel).AddComponent<UI::RawImage>();
-    hub.uploadOptionButton = &UI::AddButton(infoPanel, "UploadOptionButton", "Change picture");
+    hub.uploadOptionButton = &UI::AddButton(canvas, "UploadOptionButton", "Change picture");
     UI::UIView& options = UI::AddView(canvas, "UploadOptionPanel", /*startHidden=*/true);
     hub.uploadOptionPanel = &options.gameObject();
     OnClick(*hub.uploadOptionButton, options, [](UI::UIView& v) { v.Show(); });
