@@ -393,6 +393,11 @@ protected:
         Frames(1);
     }
     std::string Message() const { return worldHub->saveMessageText->text(); }
+    void TakeSelfie() {
+        worldHub->selfieCamera = camera;
+        handler->Selfie();
+        Frames(1);
+    }
 
     MultiplayerReferenceManager* worldHub = nullptr;
     SelfieHandler* handler = nullptr;
@@ -421,9 +426,7 @@ TEST_F(Selfies, OneSelfieAtATimeCapturedAtTheScreenSizeThenTheViewShows) {
     handler->Selfie();
     Frames(1);
     EXPECT_FALSE(handler->image) << "no selfie camera registered: nothing happens";
-    worldHub->selfieCamera = camera;
-    handler->Selfie();
-    Frames(1);
+    TakeSelfie();
     ASSERT_TRUE(handler->image);
     EXPECT_EQ(handler->image->width(), 40);
     EXPECT_EQ(handler->image->height(), 30);
@@ -444,9 +447,7 @@ TEST_F(Selfies, OneSelfieAtATimeCapturedAtTheScreenSizeThenTheViewShows) {
 }
 
 TEST_F(Selfies, SavingWritesTheGalleryFileAndSaysSo) {
-    worldHub->selfieCamera = camera;
-    handler->Selfie();
-    Frames(1);
+    TakeSelfie();
     handler->SaveImageButton();
     ASSERT_EQ(gallery.SavedImages().size(), 1u);
     const Gallery::Saved& saved = gallery.SavedImages()[0];
@@ -458,9 +459,7 @@ TEST_F(Selfies, SavingWritesTheGalleryFileAndSaysSo) {
 }
 
 TEST_F(Selfies, SaveOrShareAfterCloseUsesNoReleasedPicture) {
-    worldHub->selfieCamera = camera;
-    handler->Selfie();
-    Frames(1);
+    TakeSelfie();
     handler->CloseSelfieViewButton();
     handler->SaveImageButton();
     handler->ShareImageButton();
@@ -470,9 +469,7 @@ TEST_F(Selfies, SaveOrShareAfterCloseUsesNoReleasedPicture) {
 }
 
 TEST_F(Selfies, SharingHandsTheSheetAPictureFileAndTheInvitation) {
-    worldHub->selfieCamera = camera;
-    handler->Selfie();
-    Frames(1);
+    TakeSelfie();
     handler->ShareImageButton();
     ASSERT_EQ(device.Shares().size(), 1u);
     EXPECT_EQ(device.Shares()[0].text, "Hey Come and Join With Me...");
