@@ -56,6 +56,8 @@ public:
     void BeginFrame();                                  // Latches input, delivers answers.
     void PressBackKey();                                // Back key down during the next frame.
     bool GetBackKeyDown() const { return m_backDown; }  // True for exactly one frame per press.
+    void PressKey(char key);                            // A letter key down during the next frame.
+    bool GetKeyDown(char key) const;                    // True for exactly one frame per press.
 
     // ---- The installed app's version (from the deployment settings).
     void SetAppVersion(std::string version) { m_appVersion = std::move(version); }
@@ -96,6 +98,8 @@ private:
     bool m_quitRequested = false;
     bool m_backQueued = false;
     bool m_backDown = false;
+    std::string m_keysQueued;
+    std::string m_keysDown;
     std::string m_appVersion;
 
     struct PendingRequest {

@@ -182,12 +182,17 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
                              ? "shared text " + UI::Quote(share.text)
                              : "shared file " + UI::Quote(share.filePath) + " with " + UI::Quote(share.text));
     };
+    Photos::Install(m_gallery.get(), m_fileDialog.get());
+    m_gallery->onSaved = [transcript = m_transcript.get()](const Gallery::Saved& saved) {
+        transcript->Line("saved picture " + UI::Quote(saved.album + "/" + saved.fileName));
+    };
     m_worldObserver = std::make_unique<WorldObserver>(*m_transcript);
 }
 
 ClientHost::~ClientHost() {
     m_worldObserver.reset();
     m_observer.reset();
+    Photos::Install(nullptr, nullptr);
     if (!m_options.config.pushRelayUrl.empty()) {
         Push::Install(nullptr);
     }

@@ -14,6 +14,7 @@
 #include "platform/beast/beast_websocket.h"
 #include "platform/config.h"
 #include "platform/engine/event.h"
+#include "platform/photos.h"
 #include "platform/result.h"
 #include "platform/websocket.h"
 #include "runner/script.h"
@@ -82,6 +83,8 @@ private:
     std::shared_ptr<Platform::RealtimeService> m_realtime;
     std::shared_ptr<Platform::RealtimeChatService> m_chat;
     std::unique_ptr<Platform::Device> m_device;
+    std::unique_ptr<Platform::Gallery> m_gallery = std::make_unique<Platform::Gallery>();
+    std::unique_ptr<Platform::FileDialog> m_fileDialog = std::make_unique<Platform::FileDialog>();
     std::unique_ptr<Platform::SettingsStore> m_settings;
     std::unique_ptr<Transcript> m_transcript;
     ScriptClock* m_clock = nullptr;  // Owned by the engine.
@@ -90,7 +93,7 @@ private:
     std::unique_ptr<Observer> m_observer;
     std::unique_ptr<WorldObserver> m_worldObserver;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
-    Platform::BeastWebSocketOptions m_previousSocketOptions;          // Put back when the client goes.
+    Platform::BeastWebSocketOptions m_previousSocketOptions;         // Put back when the client goes.
     std::unique_ptr<Platform::WebSockets::ScopedFactory> m_sockets;  // Puts the previous factory back.
     Platform::Device* m_previousDevice = nullptr;                    // Put back when the client goes.
     Platform::SettingsStore* m_previousSettings = nullptr;

@@ -318,6 +318,7 @@ constexpr StepRule kStepRules[] = {
     {"wait room", StepKind::WaitRoom, 0, 3, false, "[PLAYERS] [within DURATION]", FillWorld},
     {"wait inside", StepKind::WaitInside, 0, 3, false, "TRIGGER [within DURATION]", FillWorld},
     {"wait near", StepKind::WaitNear, 0, 4, false, "OBJECT [METRES] [within DURATION]", FillWorld},
+    {"pick", StepKind::PickFile, 1, 1, false, "FILE", FillText},
 };
 
 std::string_view FirstWord(std::string_view name) {

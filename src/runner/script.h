@@ -52,6 +52,7 @@ enum class StepKind {
     WaitInside,  // text = trigger name or tag
     WaitNear,    // text = object name; x = metres
     Screenshot,  // text = file
+    PickFile,    // text = the picture file the next gallery pick or file dialog answers with
 };
 
 std::string_view ToString(StepKind kind);  // The step's keyword as written ("wait scene", "tap").

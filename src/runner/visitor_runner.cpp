@@ -1,4 +1,8 @@
 #include "runner/visitor_runner.h"
+
+#include "platform/photos.h"
+
+#include <filesystem>
 #include "platform/ui/format.h"
 
 #include <algorithm>
@@ -279,6 +283,16 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
             if (Result<void> saved = m_options.screenshot(step.text); !saved) {
                 return {Progress::Failed, "no screenshot was taken: " + saved.Error()};
             }
+            return {Progress::Done, {}};
+        }
+        case StepKind::PickFile: {
+            // The visitor's next choice in the picker or the file dialog; a relative name
+            // is one of the app's content files (data/).
+            const std::string path = std::filesystem::path(step.text).is_absolute()
+                                         ? step.text
+                                         : std::string(EXPO_DATA_DIR) + "/" + step.text;
+            Platform::Photos::TheGallery().SetPickAnswer(path);
+            Platform::Photos::TheFileDialog().SetAnswer(path);
             return {Progress::Done, {}};
         }
     }

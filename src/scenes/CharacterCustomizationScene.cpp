@@ -20,6 +20,7 @@
 #include "avatar/SwipeRotate.h"
 #include "avatar/UiManagerCharacterCustomizer.h"
 #include "avatar/UiManagerCustomizationScene.h"
+#include "media/PhotoSystemController.h"
 #include "platform/ui.h"
 #include "platform/world3d/camera.h"
 #include "scenes/SceneKit.h"
@@ -190,6 +191,45 @@ CustomizationUi BuildUi(UiManagerCharacterCustomizer& labels, Custom::CharacterC
     return ui;
 }
 
+// The profile picture: its frame in the info panel, the upload options and the capture panel.
+void BuildPhotoControls(Custom::ReferenceManagerCustomization& hub, GameObject& managers,
+                        GameObject& infoPanel) {
+    GameObject& canvas = UI::CreateCanvas("PhotoCanvas").gameObject();
+    hub.avatarRawImage = &UI::CreateUIObject("AvatarRawImage", &infoPanel).AddComponent<UI::RawImage>();
+    hub.uploadOptionButton = &UI::AddButton(canvas, "UploadOptionButton", "Change picture");
+    UI::UIView& options = UI::AddView(canvas, "UploadOptionPanel", /*startHidden=*/true);
+    hub.uploadOptionPanel = &options.gameObject();
+    OnClick(*hub.uploadOptionButton, options, [](UI::UIView& v) { v.Show(); });
+    hub.fromGalleryButton = &UI::AddButton(options.gameObject(), "FromGalleryButton", "From gallery");
+    hub.selfieCameraButton = &UI::AddButton(options.gameObject(), "SelfieCameraButton", "Take a picture");
+    GameObject& capture = UI::CreateUIObject("CapturePanel", &canvas);
+    hub.capturePanel = &capture;
+    OnClick(*hub.selfieCameraButton, capture, [](GameObject& panel) { panel.SetActive(true); });
+    auto& preview = UI::CreateUIObject("PreviewRawImage", &capture).AddComponent<UI::RawImage>();
+    preview.texture = std::make_shared<Texture2D>(512, 512);
+    hub.previewRawImage = &preview;
+    auto row = [&capture](const std::string& name, const std::string& label) -> UI::Button& {
+        return UI::AddButton(UI::CreateUIObject(name + "Row", &capture), name, label);
+    };
+    hub.captureButton = &row("CaptureButton", "Capture");
+    hub.retakeButton = &row("RetakeButton", "Retake");
+    hub.doneButton = &row("DoneButton", "Done");
+    hub.retakeButton->gameObject().parent()->SetActive(false);
+    hub.doneButton->gameObject().parent()->SetActive(false);
+    hub.cameraStatus = &UI::AddText(capture, "CameraStatus", "No camera can be used");
+    hub.cameraStatus->gameObject().SetActive(false);
+    auto& photos = managers.AddComponent<Zelvo::Project::Scripts::Scripts::PhotoSystemController>();
+    OnClick(UI::AddButton(capture, "CloseCaptureButton", "Close"), photos,
+            [](Zelvo::Project::Scripts::Scripts::PhotoSystemController& p) {
+                p.OnHideSelfieButtonClicked();
+                if (auto* hubNow = Custom::ReferenceManagerCustomization::Instance();
+                    hubNow && hubNow->capturePanel) {
+                    hubNow->capturePanel->SetActive(false);
+                }
+            });
+    capture.SetActive(false);
+}
+
 void BuildCharacterCustomizationScene() {
     RegisterBasicPopupTemplate();
     SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
@@ -243,6 +283,7 @@ void BuildCharacterCustomizationScene() {
     hub.selectionPanel = ui.selection;
     hub.maleViewPos = &maleView;
     hub.femaleViewPos = &femaleView;
+    BuildPhotoControls(hub, managers, ui.userInfoPanel->gameObject());
 
     OnToggle(maleToggle, buttons,
              [](Custom::ButtonManagerCustomization& b, bool isOn) { b.OnCustomizationButtonClicked(isOn); });

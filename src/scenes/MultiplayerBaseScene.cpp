@@ -7,6 +7,8 @@
 #include "app/SwitchScene.h"
 #include "app/UiManagerSceneLoad.h"
 #include "avatar/AvatarModel.h"
+#include "media/PlayerSelfie.h"
+#include "media/SelfieHandler.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
 #include "platform/ui.h"
@@ -91,6 +93,21 @@ void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) 
     info.imageParent = &frame;
     info.userImageUi = &UI::AddImage(frame, "UserImage");
     root.AddComponent<MP::AvatarAppearanceHandler>();
+    // The selfie: the avatar's own camera, off until a selfie, and the phone prop.
+    GameObject& selfieCamera = GameObject::Create("SelfieCamera", &root);
+    selfieCamera.transform().SetLocalPosition({0, 1.6f, 0.8f});
+    auto& camera = selfieCamera.AddComponent<Camera>();
+    camera.SetEnabled(false);
+    GameObject& mobile = GameObject::Create("Mobile", &root);
+    mobile.SetActive(false);
+    auto& selfie = root.AddComponent<MP::PlayerSelfie>();
+    selfie.selfieCamera = &camera;
+    selfie.mobile = &mobile;
+    if (Animator* animator = root.GetComponentInChildren<Animator>(true)) {
+        animator->AddParameter("selfie", AnimatorParameterType::Bool);
+        animator->AddParameter("hi", AnimatorParameterType::Bool);
+        root.AddComponent<MP::SelfiePose>().animator = animator;
+    }
 }
 
 void Bind(UI::Button& button, MP::MultiplayerSceneButtonController& controller,
@@ -250,6 +267,31 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     Bind(UI::AddButton(zonesPanel.gameObject(), "ExhibitorZoneButton", "Exhibitor Halls"), buttons,
          &MP::MultiplayerSceneButtonController::LoadExhibitorZone);
     hub.sameZoneMessagePanel = &SceneKit::ClosablePanel(canvas.gameObject(), "SameZoneMessagePanel");
+
+    // The selfie: its view with save, share and close, and the save message.
+    auto& selfie = manager.AddComponent<SelfieHandler>();
+    hub.selfieHandler = &selfie;
+    UI::UIView& selfieView = UI::AddView(canvas.gameObject(), "SelfieView", /*startHidden=*/true);
+    selfie._selfieView = &selfieView;
+    selfie._selfieImage =
+        &UI::CreateUIObject("SelfieImage", &selfieView.gameObject()).AddComponent<UI::RawImage>();
+    SceneKit::OnClick(UI::AddButton(selfieView.gameObject(), "SaveSelfieButton", "Save"), selfie,
+                      [](SelfieHandler& h) { h.SaveImageButton(); });
+    SceneKit::OnClick(UI::AddButton(selfieView.gameObject(), "ShareSelfieButton", "Share"), selfie,
+                      [](SelfieHandler& h) { h.ShareImageButton(); });
+    SceneKit::OnClick(UI::AddButton(selfieView.gameObject(), "CloseSelfieButton", "Close"), selfie,
+                      [](SelfieHandler& h) {
+                          h.CloseSelfieViewButton();
+                          if (h._selfieView) {
+                              h._selfieView->Hide();
+                          }
+                      });
+    SceneKit::OnClick(UI::AddButton(worldUi.gameObject(), "SelfieButton", "Selfie"), selfie,
+                      [](SelfieHandler& h) { h.SelfieButton(); });
+    SceneKit::OnClick(UI::AddButton(worldUi.gameObject(), "HiButton", "Hi"), selfie,
+                      [](SelfieHandler& h) { h.HiButton(); });
+    hub.saveMessageUiView = &SceneKit::ClosablePanel(canvas.gameObject(), "SaveMessageView");
+    hub.saveMessageText = &UI::AddText(hub.saveMessageUiView->gameObject(), "SaveMessageText", "");
     UI::AddText(hub.sameZoneMessagePanel->gameObject(), "SameZoneMessage", "You are already in this zone.");
 
     for (const Zones::ViewBinding& binding : world.views) {

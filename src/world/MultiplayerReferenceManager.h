@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/engine/holder.h"
 #include "platform/ui.h"
+#include "platform/world3d/camera.h"
 #include "world/ConnectionData.h"
 
 namespace Zelvo::Project::Scripts::Core {
@@ -34,6 +35,8 @@ namespace Zelvo::InGameAssets::Character_Movement::CharacterMovement::For_Mobile
 class CameraController;
 }
 
+class SelfieHandler;
+
 namespace Zelvo::Project::Scripts::Multiplayer {
 
 class MultiplayerSceneHandler;
@@ -43,7 +46,6 @@ class UiManagerMultiplayer;
 class MultiplayerReferenceManager : public Expo::Platform::Component,
                                     public Expo::Platform::Holder<MultiplayerReferenceManager> {
 public:
-
     // World objects.
     Expo::Platform::Ref<Expo::Platform::GameObject> player;  // the local avatar (state)
     Expo::Platform::Ref<Expo::Platform::GameObject> controllerCanvas;
@@ -64,10 +66,13 @@ public:
     Expo::Platform::Ref<UiManagerMultiplayer> uiManagerMultiplayer;
     Expo::Platform::Ref<PrepareMultiPlayer> prepareMultiPlayer;
     Expo::Platform::Ref<Menu_Scene::MultiplayerCounter::MultiplayerCounterManager> multiplayerCounterManager;
-    Expo::Platform::Ref<Scripts::MultiplayerCounter::MultiplayerCounterInfo> multiplayerCounterInfo;
+    Expo::Platform::Ref<::Zelvo::Project::Scripts::MultiplayerCounter::MultiplayerCounterInfo>
+        multiplayerCounterInfo;
     Expo::Platform::Ref<Core::LoadTexture> loadTexture;
     Expo::Platform::Ref<Core::LoadImage> loadImage;
     Expo::Platform::Ref<Menu_Scene::ZoneButtonToggleManager> zoneButtonToogleManager;
+    Expo::Platform::Ref<::SelfieHandler> selfieHandler;
+    Expo::Platform::Ref<Expo::Platform::Camera> selfieCamera;  // the own avatar's, set by its TakeSelfie
 
     // Views.
     Expo::Platform::Ref<Expo::Platform::UI::UIView> loadingCircle;
@@ -78,6 +83,8 @@ public:
     Expo::Platform::Ref<Expo::Platform::UI::UIView> exitGalleryView;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> randomGalleryView;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> zoneExit;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> saveMessageUiView;
+    Expo::Platform::Ref<Expo::Platform::UI::Text> saveMessageText;
     Expo::Platform::Ref<Expo::Platform::UI::Toggle> musicOnToggle;
     Expo::Platform::Ref<Expo::Platform::UI::Toggle> musicOffToggle;
 

@@ -35,7 +35,8 @@ void ColyseusChatService::Poll() {
 }
 
 bool ColyseusChatService::Busy() const {
-    return m_pump.Busy(m_seat.get());
+    // Until the service has answered a connect or a leave, the fast clock waits for it.
+    return m_state == State::Connecting || m_state == State::Leaving || m_pump.Busy(m_seat.get());
 }
 
 bool ColyseusChatService::Connect(const std::string& userName) {

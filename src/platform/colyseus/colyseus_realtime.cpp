@@ -87,7 +87,10 @@ void ColyseusRealtimeService::Poll() {
 }
 
 bool ColyseusRealtimeService::Busy() const {
-    return m_probe != 0 || m_pump.Busy(m_seat.get());
+    // A seat joined but not yet welcomed waits on the service: the fast clock must not jump
+    // past the world's connect timer meanwhile.
+    return m_probe != 0 || m_state == State::Joining || m_state == State::Leaving ||
+           m_pump.Busy(m_seat.get());
 }
 
 bool ColyseusRealtimeService::IsConnected() const {

@@ -167,9 +167,19 @@ void Device::PressBackKey() {
     m_backQueued = true;
 }
 
+void Device::PressKey(char key) {
+    m_keysQueued.push_back(key);
+}
+
+bool Device::GetKeyDown(char key) const {
+    return m_keysDown.find(key) != std::string::npos;
+}
+
 void Device::BeginFrame() {
     m_backDown = m_backQueued;
     m_backQueued = false;
+    m_keysDown.swap(m_keysQueued);
+    m_keysQueued.clear();
     // Answers are taken out first: a callback may ask again, for the next frame.
     std::vector<PendingRequest> pending;
     pending.swap(m_pending);
