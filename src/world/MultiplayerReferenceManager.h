@@ -3,7 +3,7 @@
 // while the first lives stays idle.
 //
 // Fields whose components are not part of the world yet (chat requests, room chat,
-// selfies, branding, stall pages) are left null; their readers skip a null reference.
+// selfies, branding) are left null; their readers skip a null reference.
 #pragma once
 
 #include <string>
@@ -34,6 +34,14 @@ namespace Zelvo::InGameAssets::Character_Movement::CharacterMovement::For_Mobile
 class CameraController;
 }
 
+namespace Zelvo::Project::Scripts::Exhibitor_Gallery {
+class AnalyticsManager;
+class StallCounter;
+}  // namespace Zelvo::Project::Scripts::Exhibitor_Gallery
+namespace Zelvo::Project::Scripts::Menu_Scene::SearchStalls {
+class FirstSearchResultManager;
+}
+
 namespace Zelvo::Project::Scripts::Multiplayer {
 
 class MultiplayerSceneHandler;
@@ -43,7 +51,6 @@ class UiManagerMultiplayer;
 class MultiplayerReferenceManager : public Expo::Platform::Component,
                                     public Expo::Platform::Holder<MultiplayerReferenceManager> {
 public:
-
     // World objects.
     Expo::Platform::Ref<Expo::Platform::GameObject> player;  // the local avatar (state)
     Expo::Platform::Ref<Expo::Platform::GameObject> controllerCanvas;
@@ -68,6 +75,9 @@ public:
     Expo::Platform::Ref<Core::LoadTexture> loadTexture;
     Expo::Platform::Ref<Core::LoadImage> loadImage;
     Expo::Platform::Ref<Menu_Scene::ZoneButtonToggleManager> zoneButtonToogleManager;
+    Expo::Platform::Ref<Exhibitor_Gallery::AnalyticsManager> analytics;
+    Expo::Platform::Ref<Menu_Scene::SearchStalls::FirstSearchResultManager> _firstSearchResultManager;
+    Expo::Platform::Ref<Exhibitor_Gallery::StallCounter> stallCounter;
 
     // Views.
     Expo::Platform::Ref<Expo::Platform::UI::UIView> loadingCircle;

@@ -1,0 +1,38 @@
+#include "stalls/AnalyticsManager.h"
+
+#include "app/AllUrls.h"
+#include "app/BackendRequest.h"
+#include "platform/log.h"
+
+namespace Zelvo::Project::Scripts::Exhibitor_Gallery {
+
+using Core::BackendRequest;
+
+void AnalyticsManager::UpdateStallAnalytics() {
+    if (stallAnalytics.data.exhibitor_slug.empty()) {
+        return;
+    }
+    jsonData = Expo::Platform::Json::ToJson(stallAnalytics);
+    Expo::Platform::Log::Info(jsonData);
+    RequestToUpload();
+}
+
+void AnalyticsManager::UpdateEventAnalytics() {
+    if (eventAnalytics.data.event_slug.empty()) {
+        return;
+    }
+    jsonData = Expo::Platform::Json::ToJson(eventAnalytics);
+    Expo::Platform::Log::Info(jsonData);
+    RequestToUpload();
+}
+
+void AnalyticsManager::RequestToUpload() {
+    // The body is taken now, so a later event cannot change this one.
+    StartCoroutine(Core::SendAndLog(BackendRequest::Post(Core::AllUrls::UpdateAnalyticsUrl)
+                                        .UserToken()
+                                        .XRequestedWith()
+                                        .JsonContentType()
+                                        .RawJson(jsonData)));
+}
+
+}  // namespace Zelvo::Project::Scripts::Exhibitor_Gallery

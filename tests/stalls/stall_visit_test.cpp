@@ -1,0 +1,145 @@
+// Walking into and out of a stall, the analytics a visit sends (bodies and delays) and
+// contact sharing.
+#include <gtest/gtest.h>
+
+#include "stall_fixture.h"
+#include "stalls/ContactShare.h"
+
+namespace {
+
+using namespace Expo::Platform;
+using namespace StallTest;
+using Zelvo::Project::Scripts::Menu_Scene::Contact_Share_API::ContactShareApiManager;
+
+std::string StallView(const std::string& slug) {
+    return R"({"event_name":"stall_view","data":{"exhibitor_slug":")" + slug + R"("}})";
+}
+
+class StallVisit : public Fixture {
+protected:
+    void SetUp() override {
+        exhibitors = {Exhibitor(1, "large"), Exhibitor(2, "large")};
+        EnterHall("Exhibitor_Hall_01");
+        http->ClearRequests();
+    }
+    static ContactShareApiManager& Share() { return *FindObjectOfType<ContactShareApiManager>(true); }
+    static std::string ShareStatus() { return Share().contactShareStatus->text(); }
+};
+
+TEST_F(StallVisit, StallViewLeaves2point5SecondsAfterWalkingInWithTheUserTokenAndExactBody) {
+    Stall& stall = StallAt("LargeStall_1");
+    stall.TriggerEnter();
+    EXPECT_FALSE(Corridor::instance()->showInteractionButton->isHidden());
+    EXPECT_TRUE(stall.TvButton[0]->gameObject().activeSelf());
+    Wait(2.4);
+    EXPECT_TRUE(AnalyticsBodies().empty());
+    EXPECT_TRUE(stall.executive->animator()->GetBool("talking"));
+    Wait(0.2);
+    ASSERT_EQ(AnalyticsBodies(), std::vector<std::string>{StallView("exhibitor-1")});
+    const HttpRequest& r = http->Last()->request;
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.Header("Authorization").value_or(""), "Bearer user-token");
+    EXPECT_EQ(r.Header("Content-Type").value_or(""), "application/json");
+    EXPECT_EQ(r.Header("X-Requested-With").value_or(""), "XMLHttpRequest");
+}
+
+TEST_F(StallVisit, LeavingBeforeTheEventCancelsItAtEveryPendingStep) {
+    // 0.5 s: before the audio step; 2.2 s: after the stall's own step, while the analytics
+    // step still waits its 0.5 s.
+    for (double stay : {0.5, 2.2}) {
+        SCOPED_TRACE(stay);
+        Stall& stall = StallAt("LargeStall_1");
+        stall.TriggerEnter();
+        Wait(stay);
+        stall.TriggerExit();
+        EXPECT_FALSE(stall.executive->animator()->GetBool("talking"));
+        EXPECT_FALSE(stall.TvButton[0]->gameObject().activeSelf());
+        Wait(5);
+        EXPECT_TRUE(AnalyticsBodies().empty());
+    }
+}
+
+TEST_F(StallVisit, UndressedStallsIgnoreTheVisitor) {
+    Stall& undressed = StallAt("MediumStall_1");
+    ASSERT_EQ(undressed.stall_slug, "");
+    undressed.TriggerEnter();
+    Wait(5);
+    EXPECT_TRUE(AnalyticsBodies().empty());
+    EXPECT_EQ(Corridor::instance()->CurrentStallSlug, "");
+    EXPECT_TRUE(Corridor::instance()->showInteractionButton->isHidden());
+}
+
+TEST_F(StallVisit, ScreenClicksSendAVideoEventEach1point5SecondsLater) {
+    Stall& stall = StallAt("LargeStall_2");
+    stall.TriggerEnter();
+    Wait(3);  // the stall view
+    http->ClearRequests();
+    stall.TvButton[0]->OnClick();
+    stall.TvButton[1]->OnClick();
+    Wait(1.4);
+    EXPECT_TRUE(AnalyticsBodies().empty());
+    Wait(0.2);
+    const std::string watch =
+        R"({"event_name":"company_video_watch","data":{"exhibitor_slug":"exhibitor-2"}})";
+    EXPECT_EQ(AnalyticsBodies(), (std::vector<std::string>{watch, watch}));
+    // A screen without an address does nothing.
+    http->ClearRequests();
+    stall.TvButton[0]->videoURL.clear();
+    stall.TvButton[0]->OnClick();
+    Wait(3);
+    EXPECT_TRUE(AnalyticsBodies().empty());
+}
+
+TEST_F(StallVisit, AnEventRaisedAfterWalkingOutCarriesTheLastStallAndNoStallSendsNothing) {
+    Corridor& corridor = *Corridor::instance();
+    corridor.UpdateAnalytics("brochure_open");  // no stall visited in this hall yet
+    Wait(1);
+    EXPECT_TRUE(AnalyticsBodies().empty());
+
+    Stall& stall = StallAt("LargeStall_1");
+    stall.TriggerEnter();
+    stall.TriggerExit();
+    corridor.UpdateAnalytics("brochure_open");
+    Wait(0.6);
+    EXPECT_EQ(AnalyticsBodies(),
+              std::vector<std::string>{
+                  R"({"event_name":"brochure_open","data":{"exhibitor_slug":"exhibitor-1"}})"});
+}
+
+TEST_F(StallVisit, ContactShareNamesThePresentStallAndShowsTheOutcome) {
+    Stall& stall = StallAt("LargeStall_2");
+    stall.TriggerEnter();
+    Share().ShareContactInformation();
+    Share().ShareContactInformation();  // twice: two requests
+    Frames(3);
+    EXPECT_EQ(ContactBodies(), (std::vector<std::string>{"exhibitor=exhibitor-2", "exhibitor=exhibitor-2"}));
+    const HttpRequest& r = http->Last()->request;
+    EXPECT_EQ(r.Header("Authorization").value_or(""), "Bearer user-token");
+    EXPECT_EQ(r.Header("X-Requested-With").value_or(""), "XMLHttpRequest");
+    EXPECT_EQ(ShareStatus(), ContactShareApiManager::kSharedText);
+
+    // A 200 answer that is not 800200 is a failure, and the visitor sees it.
+    contactStatus = 800300;
+    Share().ShareContactInformation();
+    Frames(3);
+    EXPECT_EQ(ShareStatus(), ContactShareApiManager::kFailedText);
+}
+
+TEST_F(StallVisit, ContactShareOutsideAStallSendsNothing) {
+    // Before any stall, and after walking out of one: never to the stall left behind.
+    Share().ShareContactInformation();
+    Frames(3);
+    EXPECT_TRUE(ContactBodies().empty());
+    EXPECT_EQ(ShareStatus(), ContactShareApiManager::kNoStallText);
+    Stall& stall = StallAt("LargeStall_1");
+    stall.TriggerEnter();
+    stall.TriggerExit();
+    Share().contactShareStatus->SetText("");
+    Share().ShareContactInformation();
+    Frames(3);
+    EXPECT_TRUE(ContactBodies().empty());
+    EXPECT_EQ(ShareStatus(), ContactShareApiManager::kNoStallText);
+    EXPECT_EQ(Corridor::instance()->CurrentStallSlug, "exhibitor-1");  // the snapshot stays
+}
+
+}  // namespace
