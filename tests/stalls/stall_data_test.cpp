@@ -156,6 +156,10 @@ TEST_F(StallData, ThePagerShowsEveryExhibitorOnceAcrossHallsThenOffersTheExit) {
     EXPECT_EQ(pager.currentBigNumber, 2);
     EXPECT_EQ(pager.reminderBig, 1);
     EXPECT_FALSE(pager.IsAllFinished());
+    // Exhibitors left: the gate offers the next gallery.
+    Hub()->player->transform().SetPosition({0, 0, -2});
+    RunUntil([&] { return !Hub()->showNextGalleryView->isHidden(); }, 120);
+    EXPECT_TRUE(Hub()->exitGalleryView->isHidden());
 
     // The next gallery of the same category goes on where this one stopped.
     Holder()->categorySlug = "e-commerce";
@@ -169,6 +173,10 @@ TEST_F(StallData, ThePagerShowsEveryExhibitorOnceAcrossHallsThenOffersTheExit) {
     EXPECT_EQ(StallAt("SmallStall_1").stall_slug, "");  // shown in the first hall already
     EXPECT_TRUE(pager.IsAllFinished());
     EXPECT_EQ(pager.reminderBig, 0);
+    // All shown: the gate offers the exit instead.
+    Hub()->player->transform().SetPosition({0, 0, -2});
+    RunUntil([&] { return !Hub()->exitGalleryView->isHidden(); }, 120);
+    EXPECT_TRUE(Hub()->showNextGalleryView->isHidden());
 }
 
 TEST_F(StallData, TheConfirmationNamesTheSelectedStall) {

@@ -43,6 +43,17 @@ TEST_F(StallVisit, StallViewLeaves2point5SecondsAfterWalkingInWithTheUserTokenAn
     EXPECT_EQ(r.Header("X-Requested-With").value_or(""), "XMLHttpRequest");
 }
 
+TEST_F(StallVisit, TheAvatarWalkingInAndOutDrivesTheStall) {
+    Stall& stall = StallAt("LargeStall_1");
+    Hub()->player->transform().SetPosition(stall.transform().position());
+    RunUntil([&] { return stall._isTriggerEntered; }, 120);
+    EXPECT_EQ(Corridor::instance()->CurrentStallSlug, "exhibitor-1");
+    Hub()->player->transform().SetPosition({0, 0, -10});
+    RunUntil([&] { return !stall._isTriggerEntered; }, 120);
+    Wait(5);
+    EXPECT_TRUE(AnalyticsBodies().empty());  // out again within 2 s
+}
+
 TEST_F(StallVisit, LeavingBeforeTheEventCancelsItAtEveryPendingStep) {
     // 0.5 s: before the audio step; 2.2 s: after the stall's own step, while the analytics
     // step still waits its 0.5 s.
