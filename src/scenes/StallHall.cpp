@@ -16,6 +16,7 @@
 #include "stalls/StallDecorator.h"
 #include "stalls/StallExecutiveScript.h"
 #include "stalls/StallScript.h"
+#include "stalls/WebViewSystemController.h"
 #include "world/MultiplayerReferenceManager.h"
 
 namespace Expo::Scenes {
@@ -137,6 +138,11 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
                       interactionView, [](UI::UIView& v) { v.Show(); });
 
     // Beside the views, not in them: a request outlives the panel being closed.
+    auto& web = corridor.gameObject().AddComponent<Gallery::Handlers::WebViewSystemController>();
+    corridor.webViewSystemController = &web;
+    SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "MeetingButton", "Join meeting"), web,
+                      [](Gallery::Handlers::WebViewSystemController& w) { w.GotoZoomMeeting(); });
+
     GameObject& shareObject = GameObject::Create("ContactShare");
     shareObject.AddComponent<Share::ContactShareApiInfo>();
     shareObject.AddComponent<Share::GetContactShareApiResponse>();

@@ -6,7 +6,8 @@
 //   StallSlots/<slot>      trigger volume, StallBody, Logo256, Logo128, Banner_1..4,
 //                          Screen_1..3 (button TvButton), Executive/Male|Female
 //   HallCanvas             InteractionButtonView (InteractionButton), InteractionView
-//                          (ShareContactButton, ContactShareStatus, InteractionViewCloseButton)
+//                          (ShareContactButton, ContactShareStatus, MeetingButton,
+//                          InteractionViewCloseButton)
 #pragma once
 
 #include <vector>

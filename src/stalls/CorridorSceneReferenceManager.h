@@ -22,10 +22,14 @@ namespace Zelvo::Project::Scripts::Exhibitor_Gallery {
 namespace StallCustomization {
 class StallScript;
 }
+namespace Handlers {
+class WebViewSystemController;
+}
 
 class CorridorSceneReferenceManager : public Expo::Platform::Component,
                                       public Expo::Platform::Holder<CorridorSceneReferenceManager> {
 public:
+    Expo::Platform::Ref<Handlers::WebViewSystemController> webViewSystemController;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> showInteractionButton;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> interactionView;
     Expo::Platform::Ref<Expo::Platform::Animator> currentExhibitor;

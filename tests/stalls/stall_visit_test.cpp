@@ -2,8 +2,10 @@
 // contact sharing.
 #include <gtest/gtest.h>
 
+#include "app/PopupScript.h"
 #include "stall_fixture.h"
 #include "stalls/ContactShare.h"
+#include "stalls/WebViewSystemController.h"
 
 namespace {
 
@@ -151,6 +153,37 @@ TEST_F(StallVisit, ContactShareOutsideAStallSendsNothing) {
     EXPECT_TRUE(ContactBodies().empty());
     EXPECT_EQ(ShareStatus(), ContactShareApiManager::kNoStallText);
     EXPECT_EQ(Corridor::instance()->CurrentStallSlug, "exhibitor-1");  // the snapshot stays
+}
+
+TEST_F(StallVisit, AMeetingLinkOpensOutsideTheAppOnlyWhenItIsAWebAddress) {
+    using Zelvo::Project::Scripts::Exhibitor_Gallery::Handlers::WebViewSystemController;
+    struct Case {
+        std::string link;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://meet.example.com/exhibitor-1", true},
+        {"HTTP://meet.example.com/a", true},
+        {"", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"intent://scan/#Intent;scheme=zxing;end", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://meet.example.com/a b", false},
+    };
+    Corridor& corridor = *Corridor::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        corridor.CurrentZoomURL = c.link;
+        const std::size_t before = device.OpenedUrls().size();
+        corridor.webViewSystemController->GotoZoomMeeting();
+        Frames(2);
+        EXPECT_EQ(device.OpenedUrls().size(), before + (c.opened ? 1 : 0));
+        EXPECT_EQ(PopupMessage(), c.opened ? "" : WebViewSystemController::kNoMeetingText);
+        Zelvo::Project::Scripts::Core::PopupScript::ClosePopup();
+        Wait(1);
+    }
 }
 
 }  // namespace
