@@ -9,21 +9,11 @@ namespace Zelvo::Project::Scripts::Exhibitor_Gallery {
 using Core::BackendRequest;
 
 void AnalyticsManager::UpdateStallAnalytics() {
-    if (stallAnalytics.data.exhibitor_slug.empty()) {
-        return;
-    }
-    jsonData = Expo::Platform::Json::ToJson(stallAnalytics);
-    Expo::Platform::Log::Info(jsonData);
-    RequestToUpload();
+    Send(stallAnalytics, stallAnalytics.data.exhibitor_slug);
 }
 
 void AnalyticsManager::UpdateEventAnalytics() {
-    if (eventAnalytics.data.event_slug.empty()) {
-        return;
-    }
-    jsonData = Expo::Platform::Json::ToJson(eventAnalytics);
-    Expo::Platform::Log::Info(jsonData);
-    RequestToUpload();
+    Send(eventAnalytics, eventAnalytics.data.event_slug);
 }
 
 void AnalyticsManager::RequestToUpload() {

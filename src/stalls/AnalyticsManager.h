@@ -7,6 +7,7 @@
 
 #include "platform/engine.h"
 #include "platform/json.h"
+#include "platform/log.h"
 
 namespace Zelvo::Project::Scripts::Exhibitor_Gallery {
 
@@ -42,6 +43,16 @@ public:
     void UpdateEventAnalytics();  // Sends eventAnalytics unless its slug is empty.
 
 private:
+    // Nothing without a slug; else the record becomes jsonData, is logged and posted.
+    template <class Record>
+    void Send(const Record& record, const std::string& slug) {
+        if (slug.empty()) {
+            return;
+        }
+        jsonData = Expo::Platform::Json::ToJson(record);
+        Expo::Platform::Log::Info(jsonData);
+        RequestToUpload();
+    }
     void RequestToUpload();  // Posts jsonData as it is now.
 };
 

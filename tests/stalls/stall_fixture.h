@@ -142,24 +142,18 @@ protected:
         auto t = r->sharedMaterial()->GetTexture("_MainTex");
         return t ? t->name() : std::string();
     }
-    std::vector<std::string> AnalyticsBodies() const {
+    // The bodies sent to that address, in order.
+    std::vector<std::string> BodiesTo(const std::string& url) const {
         std::vector<std::string> out;
         for (const auto& sent : http->Requests()) {
-            if (sent.request.url == kAnalyticsUrl) {
+            if (sent.request.url == url) {
                 out.push_back(sent.request.body);
             }
         }
         return out;
     }
-    std::vector<std::string> ContactBodies() const {
-        std::vector<std::string> out;
-        for (const auto& sent : http->Requests()) {
-            if (sent.request.url == kContactUrl) {
-                out.push_back(sent.request.body);
-            }
-        }
-        return out;
-    }
+    std::vector<std::string> AnalyticsBodies() const { return BodiesTo(kAnalyticsUrl); }
+    std::vector<std::string> ContactBodies() const { return BodiesTo(kContactUrl); }
 
     nlohmann::json exhibitors = nlohmann::json::array();
     int categoryStatus = 800200;
