@@ -12,6 +12,7 @@
 #include "stalls/ContactShare.h"
 #include "stalls/CorridorSceneReferenceManager.h"
 #include "stalls/FirstSearchResultManager.h"
+#include "stalls/GalleryImpactManager.h"
 #include "stalls/StallCounter.h"
 #include "stalls/StallDecorator.h"
 #include "stalls/StallExecutiveScript.h"
@@ -150,6 +151,25 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
     share.contactShareStatus = &UI::AddText(interactionView.gameObject(), "ContactShareStatus", "");
     SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "ShareContactButton", "Share contact"),
                       share, [](Share::ContactShareApiManager& m) { m.ShareContactInformation(); });
+
+    // Placeholder floor and zone pictures, one plain colour each, until the hall has artwork.
+    auto& impact = GameObject::Create("GalleryImpactManager").AddComponent<Gallery::GalleryImpactManager>();
+    impact._floorMaterial = Surface(impact.gameObject(), "HallFloor").sharedMaterial();
+    impact._barndingMaterial = Surface(impact.gameObject(), "ZoneBanner").sharedMaterial();
+    auto plain = [](const std::string& name, Color c) {
+        auto t = std::make_shared<Texture2D>(1, 1);
+        t->Fill(c);
+        t->SetName(name);
+        return t;
+    };
+    impact._floorTextures = {plain("Floor 1", Color::Gray()), plain("Floor 2", Color::White())};
+    for (std::string_view slug :
+         {Gallery::GalleryImpactManager::madeInBangladesh, Gallery::GalleryImpactManager::eGovernance,
+          Gallery::GalleryImpactManager::eCommerce, Gallery::GalleryImpactManager::startUpZone,
+          Gallery::GalleryImpactManager::bpo, Gallery::GalleryImpactManager::special,
+          Gallery::GalleryImpactManager::mobileSoftwareInnovation}) {
+        impact._brandingTextures.push_back(plain(std::string(slug) + " banner", Color::Blue()));
+    }
 
     auto& decorator = GameObject::Create("StallDecorator").AddComponent<Gallery::StallDecorator>();
     for (const Zones::Placement& slot : slots) {

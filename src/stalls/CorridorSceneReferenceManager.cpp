@@ -44,10 +44,6 @@ void CorridorSceneReferenceManager::StopExhibitorTalking(const std::string& msg,
     }
 }
 
-void CorridorSceneReferenceManager::StopRadio() {
-    // The stall audio player is not part of the hall yet; nothing plays that could be stopped.
-}
-
 void CorridorSceneReferenceManager::EnterStall(StallCustomization::StallScript& stall) {
     CurrentPdfURL = stall.pdf_link;
     CurrentWebURL = stall.webView_link;

@@ -45,7 +45,6 @@ public:
 
     void UpdateAnalytics(const std::string& event_type);  // A stall event for the current stall in 0.5 s.
     void StopExhibitorTalking(const std::string& msg, int value);  // Arguments ignored.
-    void StopRadio();                                              // Stops the stall audio 2.5 s from now.
 
     // The visitor walked into / out of a dressed stall.
     void EnterStall(StallCustomization::StallScript& stall);
@@ -54,7 +53,6 @@ public:
     std::string PresentStallSlug() const;
 
     static constexpr double kAnalyticsDelay = 0.5;
-    static constexpr double kStopRadioDelay = 2.5;
 
 protected:
     void Awake() override;

@@ -180,9 +180,6 @@ void StallScript::TriggerExit() {
     }
     SetScreens(false);
     SetMusicVolume(1);
-    if (corridor != nullptr) {
-        corridor->StopRadio();
-    }
     if (executive) {
         if (Animator* a = executive->animator()) {
             a->SetBool("talking", false);

@@ -4,6 +4,7 @@
 
 #include "stall_fixture.h"
 #include "stalls/FirstSearchResultManager.h"
+#include "stalls/GalleryImpactManager.h"
 #include "stalls/HtmlColor.h"
 
 namespace {
@@ -189,6 +190,31 @@ TEST_F(StallData, TheConfirmationNamesTheSelectedStall) {
     name.text = &label;
     o.SetActive(true);
     EXPECT_EQ(label.text(), "Do you want to visit <color=#FFFFFF>Padma Electronics Ltd.'s </color>Stall?");
+}
+
+TEST_F(StallData, TheHallShowsTheCurrentZonesBannerAndAFloorOfItsOwn) {
+    using Zelvo::Project::Scripts::Exhibitor_Gallery::GalleryImpactManager;
+    struct Case {
+        std::string zone;
+        std::string banner;  // "" : the banner keeps its scene texture
+    };
+    const Case cases[] = {{"e-commerce", "e-commerce banner"},
+                          {"mobile-software-innovation", "mobile-software-innovation banner"},
+                          {"tovan-zone", ""}};
+    EnterHall("Exhibitor_Hall_01");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        Hub()->currentZoneSlug = c.zone;
+        Hub()->multiplayerSceneHandler->LoadZone("Exhibitor_Hall_02", true);
+        Frames(3);
+        RunUntil([&] { return Entered(); }, 1200);
+        auto* impact = FindObjectOfType<GalleryImpactManager>();
+        ASSERT_NE(impact, nullptr);
+        auto banner = impact->_barndingMaterial->mainTexture();
+        EXPECT_EQ(banner ? banner->name() : std::string(), c.banner);
+        ASSERT_NE(impact->_floorMaterial->mainTexture(), nullptr);
+        EXPECT_EQ(impact->_floorMaterial->mainTexture()->name().rfind("Floor ", 0), 0u);
+    }
 }
 
 }  // namespace
