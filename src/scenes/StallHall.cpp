@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/LoadTexture.h"
+#include "media/CustomVideoController.h"
 #include "platform/ui.h"
 #include "platform/world3d.h"
 #include "scenes/SceneKit.h"
@@ -13,6 +14,7 @@
 #include "stalls/CorridorSceneReferenceManager.h"
 #include "stalls/FirstSearchResultManager.h"
 #include "stalls/GalleryImpactManager.h"
+#include "stalls/MasterVideoPlayerHandler.h"
 #include "stalls/StallCounter.h"
 #include "stalls/StallDecorator.h"
 #include "stalls/StallExecutiveScript.h"
@@ -143,6 +145,23 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
     corridor.webViewSystemController = &web;
     SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "MeetingButton", "Join meeting"), web,
                       [](Gallery::Handlers::WebViewSystemController& w) { w.GotoZoomMeeting(); });
+
+    UI::UIView& playerView = SceneKit::ClosablePanel(canvas.gameObject(), "VideoPlayerView");
+    GameObject& screenObject = UI::CreateUIObject("VideoScreen", &playerView.gameObject());
+    screenObject.GetComponent<UI::RectTransform>()->Stretch();
+    auto& controller = screenObject.AddComponent<Zelvo::Project::Scripts::Splash::CustomVideoController>();
+    controller.screen = &screenObject.AddComponent<UI::RawImage>();
+    controller.startAfterPreparation = true;
+    // On the corridor object, not in the view: it outlives the view being hidden.
+    auto& player = corridor.gameObject().AddComponent<Gallery::VideoHandler::MasterVideoPlayerHandler>();
+    player.videoController = &controller;
+    player.playerView = &playerView;
+    player.playVideoButton = &UI::AddButton(playerView.gameObject(), "VideoPlayButton", "Play/Pause");
+    SceneKit::OnClick(*player.playVideoButton, player,
+                      [](Gallery::VideoHandler::MasterVideoPlayerHandler& p) { p.VideoPlayButton(); });
+    SceneKit::OnClick(UI::AddButton(playerView.gameObject(), "VideoCloseButton", "Close"), player,
+                      [](Gallery::VideoHandler::MasterVideoPlayerHandler& p) { p.VideoCloseButton(); });
+    corridor.masterVideoPlayerHandler = &player;
 
     GameObject& shareObject = GameObject::Create("ContactShare");
     shareObject.AddComponent<Share::ContactShareApiInfo>();

@@ -7,7 +7,8 @@
 //                          Screen_1..3 (button TvButton), Executive/Male|Female
 //   HallCanvas             InteractionButtonView (InteractionButton), InteractionView
 //                          (ShareContactButton, ContactShareStatus, MeetingButton,
-//                          InteractionViewCloseButton)
+//                          InteractionViewCloseButton), VideoPlayerView (VideoScreen,
+//                          VideoPlayButton, VideoCloseButton, VideoPlayerViewCloseButton)
 #pragma once
 
 #include <vector>

@@ -25,11 +25,15 @@ class StallScript;
 namespace Handlers {
 class WebViewSystemController;
 }
+namespace VideoHandler {
+class MasterVideoPlayerHandler;
+}
 
 class CorridorSceneReferenceManager : public Expo::Platform::Component,
                                       public Expo::Platform::Holder<CorridorSceneReferenceManager> {
 public:
     Expo::Platform::Ref<Handlers::WebViewSystemController> webViewSystemController;
+    Expo::Platform::Ref<VideoHandler::MasterVideoPlayerHandler> masterVideoPlayerHandler;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> showInteractionButton;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> interactionView;
     Expo::Platform::Ref<Expo::Platform::Animator> currentExhibitor;

@@ -4,6 +4,7 @@
 #include "app/UniversalAudioManager.h"
 #include "stalls/CorridorSceneReferenceManager.h"
 #include "stalls/HtmlColor.h"
+#include "stalls/MasterVideoPlayerHandler.h"
 #include "stalls/StallExecutiveScript.h"
 
 namespace Zelvo::Project::Scripts::Exhibitor_Gallery {
@@ -35,7 +36,11 @@ void TVButtonClickHandler::OnClick() {
     if (corridor == nullptr) {
         return;
     }
-    // The video's own playback arrives with the hall's web view; the visit is counted now.
+    // The hall has no in-app web view yet: the video plays in its full-screen player.
+    if (auto* player = corridor->masterVideoPlayerHandler.get()) {
+        player->PlayVideo(videoURL);
+        player->ShowVideoPlayerUI();
+    }
     Invoke(
         "CompanyVideoWatch",
         [] {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/PopupScript.h"
+#include "media/CustomVideoController.h"
 #include "stall_fixture.h"
 #include "stalls/ContactShare.h"
+#include "stalls/MasterVideoPlayerHandler.h"
 #include "stalls/WebViewSystemController.h"
 
 namespace {
@@ -92,6 +94,14 @@ TEST_F(StallVisit, ScreenClicksSendAVideoEventEach1point5SecondsLater) {
     Wait(1.4);
     EXPECT_TRUE(AnalyticsBodies().empty());
     Wait(0.2);
+    // The last clicked screen's video is in the hall's player, shown.
+    auto* player = Corridor::instance()->masterVideoPlayerHandler.get();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->videoURL, StallTest::Media("exhibitor-2", "v2.mp4"));
+    EXPECT_FALSE(player->playerView->isHidden());
+    EXPECT_EQ(player->videoController->videoPlayer->url(), StallTest::Media("exhibitor-2", "v2.mp4"));
+    player->VideoCloseButton();
+    EXPECT_FALSE(player->videoController->IsPlaying());
     const std::string watch =
         R"({"event_name":"company_video_watch","data":{"exhibitor_slug":"exhibitor-2"}})";
     EXPECT_EQ(AnalyticsBodies(), (std::vector<std::string>{watch, watch}));
