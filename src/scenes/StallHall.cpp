@@ -182,11 +182,7 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
         return t;
     };
     impact._floorTextures = {plain("Floor 1", Color::Gray()), plain("Floor 2", Color::White())};
-    for (std::string_view slug :
-         {Gallery::GalleryImpactManager::madeInBangladesh, Gallery::GalleryImpactManager::eGovernance,
-          Gallery::GalleryImpactManager::eCommerce, Gallery::GalleryImpactManager::startUpZone,
-          Gallery::GalleryImpactManager::bpo, Gallery::GalleryImpactManager::special,
-          Gallery::GalleryImpactManager::mobileSoftwareInnovation}) {
+    for (std::string_view slug : Gallery::GalleryImpactManager::kBrandingOrder) {
         impact._brandingTextures.push_back(plain(std::string(slug) + " banner", Color::Blue()));
     }
 

@@ -8,8 +8,7 @@
 namespace Zelvo::Project::Scripts::Exhibitor_Gallery {
 
 std::optional<std::size_t> GalleryImpactManager::BrandingIndex(std::string_view zoneSlug) {
-    constexpr std::array<std::string_view, 7> order{
-        madeInBangladesh, eGovernance, eCommerce, startUpZone, bpo, special, mobileSoftwareInnovation};
+    const auto& order = kBrandingOrder;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (order[i] == zoneSlug) {
             return i;

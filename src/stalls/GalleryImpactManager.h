@@ -3,12 +3,14 @@
 // leaves the banner as it is.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lobby/ZoneButtonToggleManager.h"
 #include "platform/engine.h"
 #include "platform/world3d.h"
 
@@ -16,13 +18,15 @@ namespace Zelvo::Project::Scripts::Exhibitor_Gallery {
 
 class GalleryImpactManager : public Expo::Platform::Component {
 public:
-    static constexpr std::string_view madeInBangladesh = "made-in-bangladesh";
-    static constexpr std::string_view eGovernance = "e-governance";
-    static constexpr std::string_view eCommerce = "e-commerce";
-    static constexpr std::string_view startUpZone = "start-up-zone";
-    static constexpr std::string_view bpo = "bpo";
-    static constexpr std::string_view special = "special";
-    static constexpr std::string_view mobileSoftwareInnovation = "mobile-software-innovation";
+    // The zones in the order of _brandingTextures (the zone toggles' slugs).
+    static constexpr std::array<std::string_view, 7> kBrandingOrder{
+        Menu_Scene::ZoneButtonToggleManager::mibSlug,
+        Menu_Scene::ZoneButtonToggleManager::eGovernanceSlug,
+        Menu_Scene::ZoneButtonToggleManager::eCommerceSlug,
+        Menu_Scene::ZoneButtonToggleManager::startUpSlug,
+        Menu_Scene::ZoneButtonToggleManager::bpoSlug,
+        Menu_Scene::ZoneButtonToggleManager::specialSlug,
+        Menu_Scene::ZoneButtonToggleManager::softwareSlug};
 
     std::vector<std::shared_ptr<Expo::Platform::Texture>> _floorTextures;
     std::vector<std::shared_ptr<Expo::Platform::Texture>> _brandingTextures;  // by the index below
