@@ -14,6 +14,7 @@
 #include "platform/ui.h"
 #include "platform/world3d.h"
 #include "scenes/SceneKit.h"
+#include "scenes/StallHall.h"
 #include "scenes/ZoneData.h"
 #include "scenes/templates/BasicPopup.h"
 #include "world/AvatarAppearanceHandler.h"
@@ -183,6 +184,9 @@ void BuildZone(const std::string& file) {
         o.transform().SetRotation(Yaw(slot.yaw));
         o.AddComponent<Renderer>().SetSharedMaterial(std::make_shared<Material>(slot.size + " stall"));
     }
+    if (!zone.stallSlots.empty()) {
+        BuildStallHall(slots, zone.stallSlots);
+    }
     auto& sky = GameObject::Create("Sky").AddComponent<MP::ChangeSkybox>();
     sky.skyBox = std::make_shared<Material>(zone.skyBox.name, "Skybox");
     Color tint;
@@ -234,6 +238,7 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     hub.switchCamera = &switchCamera;
     hub.loadImage = &loadImage;
     hub.loadingCircle = flow.uiManagerSceneLoad->loadCircle;
+    AddStallServices(manager, hub);
 
     // The world UI.
     UI::Canvas& canvas = UI::CreateCanvas("WorldCanvas");

@@ -4,6 +4,7 @@
 
 #include "platform/realtime.h"
 #include "platform/ui.h"
+#include "stalls/StallCounter.h"
 #include "world/MultiplayerReferenceManager.h"
 
 namespace Zelvo::Project::Scripts::Multiplayer {
@@ -50,8 +51,12 @@ void CharacterTriggerController::OnTriggerEnter(Collider& other) {
     } else if (volume.CompareTag(kRandomGalleryTag)) {
         Offer(hub->randomGalleryView);
     } else if (volume.CompareTag(kNextGalleryTag)) {
-        // The hall pager is not part of the world yet: every hall has a next page to offer.
-        Offer(hub->showNextGalleryView);
+        // Every exhibitor of the category shown: the way on is the exit.
+        if (hub->stallCounter && hub->stallCounter->IsAllFinished()) {
+            Offer(hub->exitGalleryView);
+        } else {
+            Offer(hub->showNextGalleryView);
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 // while the first lives stays idle.
 //
 // Fields whose components are not part of the world yet (chat requests, room chat,
-// selfies, branding, stall pages) are left null; their readers skip a null reference.
+// selfies, branding) are left null; their readers skip a null reference.
 #pragma once
 
 #include <string>
@@ -36,6 +36,13 @@ class CameraController;
 }
 
 class SelfieHandler;
+namespace Zelvo::Project::Scripts::Exhibitor_Gallery {
+class AnalyticsManager;
+class StallCounter;
+}  // namespace Zelvo::Project::Scripts::Exhibitor_Gallery
+namespace Zelvo::Project::Scripts::Menu_Scene::SearchStalls {
+class FirstSearchResultManager;
+}
 
 namespace Zelvo::Project::Scripts::Multiplayer {
 
@@ -73,6 +80,9 @@ public:
     Expo::Platform::Ref<Menu_Scene::ZoneButtonToggleManager> zoneButtonToogleManager;
     Expo::Platform::Ref<::SelfieHandler> selfieHandler;
     Expo::Platform::Ref<Expo::Platform::Camera> selfieCamera;  // the own avatar's, set by its TakeSelfie
+    Expo::Platform::Ref<Exhibitor_Gallery::AnalyticsManager> analytics;
+    Expo::Platform::Ref<Menu_Scene::SearchStalls::FirstSearchResultManager> _firstSearchResultManager;
+    Expo::Platform::Ref<Exhibitor_Gallery::StallCounter> stallCounter;
 
     // Views.
     Expo::Platform::Ref<Expo::Platform::UI::UIView> loadingCircle;

@@ -7,10 +7,23 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "stalls/StallCounter.h"
 #include "world/MultiplayerReferenceManager.h"
 #include "world/MultiplayerSceneHandler.h"
 
 namespace Zelvo::Project::Scripts::Multiplayer {
+
+namespace {
+
+// A zone chosen anew starts its halls from the first page.
+void ResetPager(MultiplayerReferenceManager& hub) {
+    if (hub.stallCounter) {
+        hub.stallCounter->ResetCurrent();
+        hub.stallCounter->ResetRemaining();
+    }
+}
+
+}  // namespace
 
 using namespace Expo::Platform;
 using Menu_Scene::Events::ExhibitorInfoHolder;
@@ -97,6 +110,7 @@ void MultiplayerSceneButtonController::LoadExhibitorZone() {
     if (holder != nullptr) {
         holder->categorySlugForBaseScene = category;
     }
+    ResetPager(*hub);
     HideView(hub->zonesPanel);
     LoadRandomHall();
 }
@@ -112,13 +126,13 @@ void MultiplayerSceneButtonController::LoadExhibitorThroughSearch() {
     if (holder != nullptr) {
         holder->categorySlugForBaseScene = category;
     }
+    ResetPager(*hub);
     LoadRandomHall();
 }
 
 void MultiplayerSceneButtonController::LoadExtendedExhibitor() {
     MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
-    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance();
-        holder != nullptr && hub != nullptr) {
+    if (ExhibitorInfoHolder* holder = ExhibitorInfoHolder::Instance(); holder != nullptr && hub != nullptr) {
         holder->categorySlugForBaseScene = hub->currentZoneSlug;
         holder->categorySlug = hub->currentZoneSlug;
     }

@@ -324,8 +324,14 @@ TEST_F(WorldSession, WalkingIntoTheHallEntranceOffersAGalleryAndItsButtonLoadsAH
     ASSERT_TRUE(go->Click());
     RunUntil([&] { return Entered() && service->InRoom(); }, 1500);
     EXPECT_EQ(service->CurrentRoomName().rfind("Exhibitor_Hall_0", 0), 0u);
-    EXPECT_EQ(Zelvo::Project::Scripts::Menu_Scene::Events::ExhibitorInfoHolder::Instance()->categorySlug,
+    // The hall asked for the category (which spends categorySlug); the base scene's copy stays.
+    EXPECT_EQ(Zelvo::Project::Scripts::Menu_Scene::Events::ExhibitorInfoHolder::Instance()
+                  ->categorySlugForBaseScene,
               "made-in-bangladesh");
+    const auto& sent = http->Requests();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const auto& r) {
+        return r.request.url == kBase + "/api/exhibitor-category/made-in-bangladesh";
+    }));
 }
 
 TEST_F(WorldSession, TheMemorialZoneIsWalkedInFirstPersonAndTheOthersInThirdPerson) {
