@@ -85,6 +85,7 @@ protected:
         options.keepAliveInterval = std::chrono::milliseconds(50);  // keep-alives arrive during the test
         options.staffResponder = true;
         options.staffReplyText = "Thanks, we will be right with you.";
+        options.staffFollowUps = {};  // one reply only: the history below is exact
         server = std::make_unique<Expo::Services::Chat::ChatServer>(options, MakeDirectory());
         port = server->Start();
         ASSERT_NE(port, 0);
