@@ -386,6 +386,55 @@ TEST_F(ChatWindowTest, GetChatItemOutsideTheListIsNone) {
     EXPECT_EQ(window.ui->GetChatItem(0)->text, "Chat started");
 }
 
+TEST_F(ChatWindowTest, TheCloseButtonStopsTheChatAndLaterMessagesOfItAreNotShown) {
+    OpenChat();
+    ASSERT_TRUE(UI::SendPointerClick(*window.root->FindChild("ChatCloseButton")));
+    EXPECT_EQ(chat->currentExhibitorId, -1);
+    EXPECT_FALSE(window.root->activeSelf());
+    peer->PeerMessage(Frame(5, kStaffId, "still there?"));
+    Frames(2);
+    EXPECT_TRUE(Bubbles().empty());
+}
+
+TEST_F(ChatWindowTest, TheUserPanelListsTheUsersAndChoosingOneOpensAChat) {
+    using Zelvo::Project::Project::WebSocket::Scripts::Bridge::LoginManager;
+    UI::Canvas& canvas = UI::CreateCanvas("Users");
+    GameObject& panel = UI::CreateUIObject("ExhibitorPanel", &canvas.gameObject());
+    GameObject& selector = UI::CreateUIObject("UserSelection", &canvas.gameObject());
+    UI::ToggleGroup& group = UI::CreateUIObject("Users", &panel).AddComponent<UI::ToggleGroup>();
+    group.allowSwitchOff = true;
+    auto& login = selector.AddComponent<LoginManager>();
+    login.exhibitorPanel = &panel;
+    login.toggleGroup = &group;
+    login.userItemTemplate = Template("UserItem", [](GameObject& root) {
+        root.AddComponent<UI::RectTransform>();
+        root.AddComponent<UI::Toggle>();
+        UI::AddText(root, "Name", "");
+    });
+    staffName = "<b>Acme</b>";
+    OpenChat();  // signs in: the users list arrives
+    EXPECT_FALSE(selector.activeSelf());
+    ASSERT_EQ(group.gameObject().childCount(), 1u);
+    GameObject& entry = *group.gameObject().GetChild(0);
+    UI::Text* name = entry.GetComponentInChildren<UI::Text>(/*includeInactive=*/true);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(Visible(name->text()), "<b>Acme</b>");
+
+    http->ClearRequests();
+    http->Reply(HttpMatch::Exact("POST", Url("/api/v1/chat/init")),
+                HttpResponse::FromStatus(200, R"({"data":{"chatWindowId":"w-10"}})"));
+    http->Reply(HttpMatch::Exact("GET", Url("/api/v1/chat/w-10/messages")),
+                HttpResponse::FromStatus(200, "{}"));
+    ASSERT_TRUE(entry.GetComponent<UI::Toggle>()->Tap());
+    EXPECT_EQ(chat->currentExhibitorId, kStaffId);
+    EXPECT_FALSE(panel.activeSelf());
+    RunUntil([this] { return window.communicator->chatWindowId == "w-10"; });
+
+    selector.SetActive(true);
+    chat->StopChatThread();
+    EXPECT_TRUE(panel.activeSelf());
+}
+
 TEST(ChatTime, ReadsTheBackendsFormsAndRefusesTheRest) {
     using Expo::Chat::ParseDateTime;
     EXPECT_EQ(ParseDateTime("2024-05-01T10:20:00Z"), std::chrono::system_clock::from_time_t(1714558800));
