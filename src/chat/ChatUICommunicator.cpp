@@ -1,6 +1,7 @@
 #include "chat/ChatUICommunicator.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "chat/ExhibitorChatManager.h"
 #include "chat/WebSocketConnectionManager.h"
@@ -74,9 +75,38 @@ void ChatUICommunicator::OnStartNewChat(const std::string& windowId) {
 }
 
 void ChatUICommunicator::OnMessages(const std::vector<NewMessagePayload::Payload>& messages) {
-    for (const auto& message : messages) {
-        OnMessage(message);
+    // Of a long history only the newest part stays in the list, so the older messages are not
+    // placed at all; they still move the time tag on, so the placed ones get the same tags.
+    const std::size_t skipped =
+        messages.size() > ChatUI::kMaxChatItems ? messages.size() - ChatUI::kMaxChatItems : 0;
+    for (std::size_t i = 0; i < skipped; ++i) {
+        const auto& message = messages[i];
+        if (IsEchoOfShown(message) || !chatUIInstance) {
+            continue;
+        }
+        const std::optional<Expo::Chat::ChatTimePoint> t =
+            message.createdAt.empty() ? chatUIInstance->now() : Expo::Chat::ParseDateTime(message.createdAt);
+        if (t && *t - chatUIInstance->timeTag >= std::chrono::minutes(1)) {
+            chatUIInstance->timeTag = *t;
+        }
     }
+    for (std::size_t i = skipped; i < messages.size(); ++i) {
+        OnMessage(messages[i]);
+    }
+}
+
+bool ChatUICommunicator::IsEchoOfShown(const NewMessagePayload::Payload& message) {
+    ChatManager* chat = ChatManager::Instance();
+    const std::optional<std::int32_t> own = chat ? chat->GetOwnUserId() : std::nullopt;
+    if (!own || message.sender != *own) {
+        return false;
+    }
+    const auto echo = std::find(m_awaitingEcho.begin(), m_awaitingEcho.end(), message.message);
+    if (echo == m_awaitingEcho.end()) {
+        return false;
+    }
+    m_awaitingEcho.erase(echo);  // already shown when it was sent
+    return true;
 }
 
 void ChatUICommunicator::OnMessage(const NewMessagePayload::Payload& message) {
@@ -93,13 +123,11 @@ void ChatUICommunicator::OnMessage(const NewMessagePayload::Payload& message) {
             Log::Warning("chat: a message date that cannot be read: " + message.createdAt);
         }
     }
+    if (IsEchoOfShown(message)) {
+        return;
+    }
     const std::optional<std::int32_t> own = chat ? chat->GetOwnUserId() : std::nullopt;
     if (own && message.sender == *own) {
-        const auto echo = std::find(m_awaitingEcho.begin(), m_awaitingEcho.end(), message.message);
-        if (echo != m_awaitingEcho.end()) {
-            m_awaitingEcho.erase(echo);  // already shown when it was sent
-            return;
-        }
         chatUIInstance->AddChatMessage(EscapeMarkup(message.message), t,
                                        ChatUI::enumChatMessageType::MessageRight);
         return;

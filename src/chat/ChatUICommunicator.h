@@ -42,6 +42,7 @@ private:
     void OnMessages(const std::vector<NewMessagePayload::Payload>& messages);
     void OnMessage(const NewMessagePayload::Payload& message);
     void OnChatMessage(const std::string& text, ChatUI::enumChatMessageType type);
+    bool IsEchoOfShown(const NewMessagePayload::Payload& message);  // Consumes the awaited echo.
 
     std::vector<Expo::Platform::Subscription> m_subscriptions;
     std::deque<std::string> m_awaitingEcho;  // own texts sent, oldest first

@@ -329,6 +329,27 @@ TEST_F(ChatWindowTest, ALongConversationStaysBoundedAndKeepsWhatIsOnScreen) {
     EXPECT_FLOAT_EQ(content.LocalMin().y, -Window::kScrollHeight / 2);
 }
 
+TEST_F(ChatWindowTest, ALongHistoryPlacesItsNewestPartWithTheTagsOfTheWhole) {
+    // Everything within one minute: placed whole, only the very first message gets a tag,
+    // so the newest part placed must not get one either.
+    const std::size_t count = ChatUI::kMaxChatItems + 200;
+    std::string history = "[";
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto at = Today(8, 0) + std::chrono::seconds(i < 300 ? 0 : 30);
+        history += (i ? "," : "") +
+                   MessageJson(static_cast<int>(i), kStaffId, "m" + std::to_string(i), LocalText(at));
+    }
+    OpenChat(history + "]");
+    const std::vector<std::string> items = Items();
+    ASSERT_FALSE(items.empty());
+    EXPECT_LE(items.size(), ChatUI::kMaxChatItems);
+    EXPECT_EQ(items.back(), "L Acme Staff: m" + std::to_string(count - 1));
+    for (const std::string& item : items) {
+        EXPECT_NE(item.rfind("T ", 0), 0u) << item;
+    }
+    EXPECT_EQ(window.ui->timeTag, Today(8, 0));
+}
+
 TEST_F(ChatWindowTest, ItemsTallerThanTheScreenAreNotRemovedWhileOnScreen) {
     OpenChat();
     const std::string tall(2000, 'x');  // 176 high each; a handful fill the scroll area
