@@ -398,6 +398,28 @@ TEST_F(ChatWindowTest, AnEmojiIsAddedOnTheRightAndNothingIsSent) {
     EXPECT_FALSE(strip.activeSelf());
 }
 
+TEST_F(ChatWindowTest, EachSidePlaysItsOwnSoundWhenOneIsSet) {
+    auto left = AudioClip::Create("left", 0.2);
+    auto right = AudioClip::Create("right", 0.2);
+    window.ui->chatLeftMessageSound = left;
+    window.ui->chatRightMessageSound = right;
+    OpenChat();
+    ASSERT_TRUE(window.ui->audioSource);
+    peer->PeerMessage(Frame(5, kStaffId, "hi"));
+    Frames(1);
+    EXPECT_EQ(window.ui->audioSource->clip, left);
+    EXPECT_TRUE(window.ui->audioSource->isPlaying());
+    Type("hello");
+    EXPECT_EQ(window.ui->audioSource->clip, right);
+}
+
+TEST_F(ChatWindowTest, WithoutSoundsNoAudioOutputIsAdded) {
+    OpenChat();
+    window.ui->AddChatMessage("quiet", Type::MessageLeft);
+    EXPECT_FALSE(window.ui->audioSource);
+    EXPECT_EQ(window.root->GetComponent<AudioSource>(), nullptr);
+}
+
 TEST_F(ChatWindowTest, GetChatItemOutsideTheListIsNone) {
     OpenChat();
     window.ui->AddNoticeTag("Chat started");
