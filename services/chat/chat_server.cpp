@@ -251,7 +251,8 @@ std::uint16_t ChatServer::Start() {
         return 0;
     }
     s.service = std::make_unique<ChatService>(
-        *s.store, s.directory, ChatServiceOptions{s.options.staffResponder, s.options.staffReplyText});
+        *s.store, s.directory,
+        ChatServiceOptions{s.options.staffResponder, s.options.staffReplyText, s.options.staffFollowUps});
 
     if (!s.options.tlsCertificateFile.empty() && !s.tls &&
         !s.UseTls("chat", s.options.tlsCertificateFile, s.options.tlsKeyFile)) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "chat/chat_service.h"
 #include "common/chat_directory.h"
 
 namespace Expo::Services::Chat {
@@ -19,6 +21,7 @@ struct ChatServerOptions {
     bool staffResponder = true;  // a staff member answers a visitor's first message in a chat
     std::string staffReplyText =
         "Thank you for your message! Someone from our team will be with you shortly.";
+    std::vector<StaffReply> staffFollowUps = LayoutStaffFollowUps();  // answers to later messages
     // Both set: REST and the socket are served over TLS (https, wss) with this PEM chain and key.
     std::string tlsCertificateFile;
     std::string tlsKeyFile;

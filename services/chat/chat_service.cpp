@@ -317,6 +317,20 @@ FrameOutcome ChatService::HandleFrame(const ChatIdentity& sender, std::string_vi
     }
 }
 
+std::vector<StaffReply> LayoutStaffFollowUps() {
+    return {
+        {"text", "Sure!"},
+        {"text",
+         "Our stall shows the whole product line this week: live demonstrations every hour, a hands-on "
+         "corner "
+         "for the new sensors, and our engineers are here all day to answer detailed questions."},
+        {"text",
+         "Here is what you can find at our stall:\n- live demonstrations\n- brochures to take away\n- a "
+         "quiz with prizes"},
+        {"image", "stall-photo.png"},
+    };
+}
+
 FrameOutcome ChatService::Send(const ChatIdentity& sender, const std::string& windowId,
                                const std::string& text) {
     if (windowId.empty() || text.empty()) {
@@ -342,8 +356,13 @@ FrameOutcome ChatService::Send(const ChatIdentity& sender, const std::string& wi
 
     if (m_options.staffResponder && !sender.staff && !m_options.staffReplyText.empty()) {
         const std::optional<ChatIdentity> other = FindUser(window->Other(sender.userId));
-        if (other && other->staff && m_store.CountMessagesFrom(window->id, sender.userId) == 1) {
+        const std::int64_t sent = m_store.CountMessagesFrom(window->id, sender.userId);
+        if (other && other->staff && sent == 1) {
             deliver(m_store.AddMessage(window->id, other->userId, "text", m_options.staffReplyText, NowMs()));
+        } else if (other && other->staff && sent >= 2 &&
+                   static_cast<std::size_t>(sent - 2) < m_options.staffFollowUps.size()) {
+            const StaffReply& reply = m_options.staffFollowUps[static_cast<std::size_t>(sent - 2)];
+            deliver(m_store.AddMessage(window->id, other->userId, reply.type, reply.message, NowMs()));
         }
     }
     return out;

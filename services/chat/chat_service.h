@@ -14,10 +14,22 @@
 
 namespace Expo::Services::Chat {
 
+// One answer of the staff responder: a message kind and its text.
+struct StaffReply {
+    std::string type = "text";
+    std::string message;
+};
+
 struct ChatServiceOptions {
     bool staffResponder = true;  // a staff member answers a visitor's first message in a chat
     std::string staffReplyText;
+    // Answers to the visitor's second, third, ... message in a chat, one each, until used up.
+    std::vector<StaffReply> staffFollowUps;
 };
+
+// Follow-ups that show what the chat window does with each kind of text: a short one, a
+// long one that wraps, several lines, and a picture message.
+std::vector<StaffReply> LayoutStaffFollowUps();
 
 // One text frame for every socket of one user.
 struct Delivery {

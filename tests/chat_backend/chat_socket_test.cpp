@@ -216,6 +216,7 @@ protected:
         ChatServerOptions options = Quiet();
         options.staffResponder = true;
         options.staffReplyText = "Thanks, we will answer soon.";
+        options.staffFollowUps = {{"text", "Anything else?"}, {"image", "stall.png"}};
         StartServer(options);
     }
 };
@@ -223,18 +224,21 @@ protected:
 class StaffResponderTest : public StaffResponderOnTest,
                            public ::testing::WithParamInterface<ResponderCase> {};
 
-TEST_P(StaffResponderTest, AnswersOnlyAVisitorsFirstMessageToStaff) {
+TEST_P(StaffResponderTest, AnswersAVisitorsMessagesToStaffUntilTheRepliesAreUsedUp) {
     const ResponderCase& c = GetParam();
     auto writer = Connect(c.visitorToken);
     const std::string window = OpenChat(c.visitorToken, c.toUser);
     ASSERT_TRUE(writer->NextEvent("INIT_CHAT"));
 
     std::vector<std::pair<std::int64_t, std::string>> expected;
-    for (const char* text : {"first", "second", "third"}) {
+    // The first reply, then the follow-ups one per message; the fourth message gets none.
+    const std::vector<const char*> replies = {"Thanks, we will answer soon.", "Anything else?", "stall.png"};
+    std::size_t answered = 0;
+    for (const char* text : {"first", "second", "third", "fourth"}) {
         ASSERT_TRUE(writer->SendJson(SendFrame(window, text)));
         expected.emplace_back(c.visitorId, text);
-        if (c.replies && expected.size() == 1) {
-            expected.emplace_back(c.toUser, "Thanks, we will answer soon.");
+        if (c.replies && answered < replies.size()) {
+            expected.emplace_back(c.toUser, replies[answered++]);
         }
     }
     for (const auto& [sender, text] : expected) {
@@ -245,6 +249,8 @@ TEST_P(StaffResponderTest, AnswersOnlyAVisitorsFirstMessageToStaff) {
     ASSERT_EQ(history.body["data"].size(), expected.size()) << history.body;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ExpectMessage(history.body["data"][i], expected[i].first, expected[i].second);
+        EXPECT_EQ(history.body["data"][i]["type"],
+                  expected[i].second == std::string("stall.png") ? "image" : "text");
     }
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/PopupScript.h"
+#include "chat/ChatUI.h"
+#include "chat/ChatUICommunicator.h"
 #include "chat/ExhibitorChatManager.h"
 #include "chat/WebSocketConnectionManager.h"
 #include "chat/chat_server.h"
@@ -21,6 +23,7 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "scenes/ChatWindow.h"
 #include "scenes/templates/BasicPopup.h"
 
 using namespace Expo::Platform;
@@ -85,6 +88,7 @@ protected:
         options.keepAliveInterval = std::chrono::milliseconds(50);  // keep-alives arrive during the test
         options.staffResponder = true;
         options.staffReplyText = "Thanks, we will be right with you.";
+        options.staffFollowUps = {};  // one reply only: the history below is exact
         server = std::make_unique<Expo::Services::Chat::ChatServer>(options, MakeDirectory());
         port = server->Start();
         ASSERT_NE(port, 0);
@@ -174,6 +178,32 @@ protected:
     WebSocketConnectionManager* socket = nullptr;
     ChatManager* chat = nullptr;
 };
+
+TEST_F(ExhibitorChat, TheWindowShowsTheTypedTextOnceAndTheStaffReplyWithTheNamePrefix) {
+    SignIn(kVisitorToken);
+    UI::Canvas& canvas = UI::CreateCanvas("Chat Canvas");
+    Expo::Scenes::ChatWindow::Window window = Expo::Scenes::ChatWindow::Build(canvas.gameObject());
+    Expo::Scenes::ChatWindow::Open(window, kExhibitor);
+    RunUntil([&] { return !window.communicator->chatWindowId.empty() && !http->Busy(); }, "the chat to open");
+    EXPECT_EQ(window.communicator->exhibitorNameText->text(), "Acme Staff");
+
+    ASSERT_TRUE(window.input->Type("Do you ship to Norway?"));
+    RunUntil([&] { return Seen("message Thanks, we will be right with you."); },
+             "the echo and the staff reply");
+    engine.RunFrame(1.0 / 60.0);
+    std::vector<std::string> bubbles;
+    for (const ChatItem& item : window.ui->GetChatItems()) {
+        if (item.itemType != ChatItem::enumChatItemType::DateTimeTag) {
+            bubbles.push_back((item.itemType == ChatItem::enumChatItemType::RightChatMessage ? "R " : "L ") +
+                              item.text.value_or(""));
+        }
+    }
+    EXPECT_EQ(bubbles,
+              (std::vector<std::string>{"R Do you ship to Norway?",
+                                        "L <b><i>Acme Staff: </i></b>Thanks, we will be right with you."}));
+    ASSERT_FALSE(window.ui->GetChatItems().empty());
+    EXPECT_EQ(window.ui->GetChatItems()[0].itemType, ChatItem::enumChatItemType::DateTimeTag);
+}
 
 TEST_F(ExhibitorChat, SignInFetchesTheProfileThenTheUsers) {
     SignIn(kVisitorToken);
