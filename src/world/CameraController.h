@@ -44,11 +44,9 @@ private:
     glm::vec3 m_pivotOffset{0};
     float m_x = 0, m_y = 0;
     float m_targetX = 0, m_targetY = 0, m_targetDistance = 0;
-    float m_xVelocity = 0, m_yVelocity = 0, m_zoomVelocity = 0;
+    float m_xVelocity = 0, m_yVelocity = 0;
     Expo::Platform::Ref<Expo::Platform::CharacterController> m_cameraCc;
     int m_firstPointerId = -1;
-    glm::vec2 m_firstDragPos{0};
-    glm::vec2 m_firstDragOffset{0};
 };
 
 float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt);

@@ -183,7 +183,8 @@ bool LocalChatService::SetOnlineStatus(int status, const std::string& text) {
         return false;
     }
     const std::string prefix = m_gameVersion + "\n";
-    for (auto& [key, user] : m_hub->m_users) {
+    for (auto& [key, peer] : m_hub->m_users) {
+        LocalChatService* user = peer;  // a lambda cannot capture a structured binding in C++20
         if (user != this && key.starts_with(prefix)) {
             user->Queue([user, who = m_userName, status, text] {
                 if (user->m_connected) {
