@@ -26,6 +26,8 @@ class HttpTransport;
 class RealtimeChatService;
 class RealtimeService;
 class SettingsStore;
+class VoiceClient;
+class HeadlessVoiceOutput;
 }  // namespace Expo::Platform
 
 namespace Expo::Runner {
@@ -81,6 +83,9 @@ private:
     std::shared_ptr<Platform::HttpTransport> m_http;
     std::shared_ptr<Platform::RealtimeService> m_realtime;
     std::shared_ptr<Platform::RealtimeChatService> m_chat;
+    // The voice devices of the settings over the realtime service's rooms; installed by Start.
+    std::shared_ptr<Platform::VoiceClient> m_voice;
+    std::shared_ptr<Platform::HeadlessVoiceOutput> m_voiceOutput;
     std::unique_ptr<Platform::Device> m_device;
     std::unique_ptr<Platform::SettingsStore> m_settings;
     std::unique_ptr<Transcript> m_transcript;
@@ -90,7 +95,7 @@ private:
     std::unique_ptr<Observer> m_observer;
     std::unique_ptr<WorldObserver> m_worldObserver;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
-    Platform::BeastWebSocketOptions m_previousSocketOptions;          // Put back when the client goes.
+    Platform::BeastWebSocketOptions m_previousSocketOptions;         // Put back when the client goes.
     std::unique_ptr<Platform::WebSockets::ScopedFactory> m_sockets;  // Puts the previous factory back.
     Platform::Device* m_previousDevice = nullptr;                    // Put back when the client goes.
     Platform::SettingsStore* m_previousSettings = nullptr;
