@@ -449,6 +449,8 @@ def visitors():
          "email": "visitor@expo.example.com", "gender": "male", "age": 29},
         {"name": "Second Visitor", "dial_code": "+880", "phone_number": "01811000000",
          "email": "second.visitor@expo.example.com", "gender": "female", "age": 34},
+        {"name": "Third Visitor", "dial_code": "+880", "phone_number": "01911000000",
+         "email": "third.visitor@expo.example.com", "gender": "male", "age": 41},
     ]
 
 

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/headless/local_chat.h"
 #include "platform/headless/local_realtime.h"
+#include "platform/headless/voice_devices.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/push.h"
@@ -23,6 +24,7 @@
 #include "platform/relay/relay_push.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "platform/voice.h"
 #include "runner/observer.h"
 #include "runner/script_clock.h"
 #include "runner/transcript.h"
@@ -198,6 +200,11 @@ ClientHost::~ClientHost() {
     }
     m_sources.clear();
     m_engine.reset();  // Objects go first: their OnDestroy may still cancel requests.
+    if (m_voice) {
+        Voice::SetClient(nullptr);
+        m_voice.reset();
+        m_voiceOutput.reset();  // Writes the whole mix file.
+    }
     if (m_previousSettings != nullptr) {
         Services::InstallSettings(m_previousSettings);
     }
@@ -229,6 +236,16 @@ Result<void> ClientHost::Start() {
     m_previousSettings = &Services::Settings();
     Services::InstallSettings(m_settings.get());
     Zelvo::Project::Scripts::Core::AllUrls::Initialise(config);
+
+    // Voice views take the current client when they awake: install it before any scene.
+    Result<HeadlessVoice> voice =
+        CreateHeadlessVoice(config, std::shared_ptr<VoiceTransport>(m_realtime, &m_realtime->Voice()));
+    if (!voice) {
+        return Failure{voice.Error()};
+    }
+    m_voice = std::move(voice->client);
+    m_voiceOutput = std::move(voice->output);
+    Voice::SetClient(m_voice);
 
     if (m_options.registerScenes) {
         m_options.registerScenes(config);

@@ -27,6 +27,8 @@ class HttpTransport;
 class RealtimeChatService;
 class RealtimeService;
 class SettingsStore;
+class VoiceClient;
+class HeadlessVoiceOutput;
 }  // namespace Expo::Platform
 
 namespace Expo::Runner {
@@ -82,6 +84,9 @@ private:
     std::shared_ptr<Platform::HttpTransport> m_http;
     std::shared_ptr<Platform::RealtimeService> m_realtime;
     std::shared_ptr<Platform::RealtimeChatService> m_chat;
+    // The voice devices of the settings over the realtime service's rooms; installed by Start.
+    std::shared_ptr<Platform::VoiceClient> m_voice;
+    std::shared_ptr<Platform::HeadlessVoiceOutput> m_voiceOutput;
     std::unique_ptr<Platform::Device> m_device;
     std::unique_ptr<Platform::Gallery> m_gallery = std::make_unique<Platform::Gallery>();
     std::unique_ptr<Platform::FileDialog> m_fileDialog = std::make_unique<Platform::FileDialog>();

@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/realtime.h"
 #include "platform/ui.h"
+#include "platform/voice.h"
 #include "platform/world3d.h"
 #include "scenes/SceneKit.h"
 #include "scenes/StallHall.h"
@@ -68,10 +69,12 @@ std::shared_ptr<Material> NamePlateMaterial() {
 }
 
 // The avatar as every template builds it: the dressed model, its capsule, the trigger
-// handling, the appearance and, for networked ones, the network identity and a name plate.
+// handling, the appearance and, for networked ones, the network identity, the voice (the
+// local copy records, the others play their owner) and a name plate.
 void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) {
     if (networked) {
         root.AddComponent<NetworkView>();
+        root.AddComponent<VoiceView>();
     }
     Avatar::AvatarModel::Build(&root, "Model", Avatar::AvatarModel::VariantsFor(gender));
     CharacterController& capsule = root.AddComponent<CharacterController>();

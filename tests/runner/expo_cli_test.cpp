@@ -44,6 +44,14 @@ struct ExpoCli : ::testing::Test {
         std::ofstream(path) << text;
         return path;
     }
+    // The example settings with the given microphone, in the folder (a settings file of its own each).
+    std::string WithMicrophone(const std::string& microphone) {
+        std::string text = ReadAll(kRoot + "/data/settings.example.json");
+        const std::string example = "\"voiceMicrophone\": \"none\"";
+        text.replace(text.find(example), example.size(), "\"voiceMicrophone\": \"" + microphone + "\"");
+        return Write("settings-" + std::to_string(++m_written) + ".json", text);
+    }
+    int m_written = 0;
 };
 
 }  // namespace
@@ -119,6 +127,11 @@ TEST_F(ExpoCli, RefusesBadInputAtTheDoor) {
          "--data-dir needs a non-empty value"},
         {"run --settings " + settings + " --script '" + visit + "' --data-dir '" + visit + "'",
          "data folder cannot be used"},
+        {"run --settings '" + WithMicrophone("file:" + dir + "/missing.wav") + "'" + data + " --script '" +
+             visit + "'",
+         "setting 'voiceMicrophone'"},
+        {"run --settings '" + WithMicrophone("tone:0") + "'" + data + " --script '" + visit + "'",
+         "voiceMicrophone"},
         {"run --settings " + settings + data + " --script '" +
              Write("long.visit", "wait 100000000000000000000s\n") + "'",
          "line 1: duration \"100000000000000000000s\" is too long"},

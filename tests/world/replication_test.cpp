@@ -4,6 +4,7 @@
 
 #include "app/LoadImage.h"
 #include "avatar/CharacterCustomizer.h"
+#include "platform/voice.h"
 #include "world/AvatarAppearanceHandler.h"
 #include "world/UserInfoUiController.h"
 #include "world_fixture.h"
@@ -98,6 +99,13 @@ TEST_F(Replication, ALateJoinerSeesTheOwnersBufferedLookAndNameAtOnce) {
     // The owner's own copy is dressed by the same call and shows no plate.
     auto* own = mine->GetComponent<AvatarAppearanceHandler>();
     EXPECT_EQ(Dress(*own).activeHairIndex, 2);
+    // The owner's copy records its voice; the other client's copy plays it.
+    ASSERT_NE(mine->GetComponent<VoiceView>(), nullptr);
+    EXPECT_TRUE(mine->GetComponent<VoiceView>()->IsRecorder());
+    VoiceView* heard = copy->GetComponent<VoiceView>();
+    ASSERT_NE(heard, nullptr);
+    ASSERT_TRUE(heard->IsSpeaker());
+    EXPECT_EQ(heard->SpeakerInUse()->actorNumber(), service->LocalPlayer().actorNumber);
     EXPECT_FALSE(own->userInfoUiController->userInfoPanel->activeSelf());
 }
 
