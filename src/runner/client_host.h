@@ -90,7 +90,7 @@ private:
     std::unique_ptr<Observer> m_observer;
     std::unique_ptr<WorldObserver> m_worldObserver;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
-    Platform::BeastWebSocketOptions m_previousSocketOptions;          // Put back when the client goes.
+    Platform::BeastWebSocketOptions m_previousSocketOptions;         // Put back when the client goes.
     std::unique_ptr<Platform::WebSockets::ScopedFactory> m_sockets;  // Puts the previous factory back.
     Platform::Device* m_previousDevice = nullptr;                    // Put back when the client goes.
     Platform::SettingsStore* m_previousSettings = nullptr;

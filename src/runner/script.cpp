@@ -318,6 +318,7 @@ constexpr StepRule kStepRules[] = {
     {"wait room", StepKind::WaitRoom, 0, 3, false, "[PLAYERS] [within DURATION]", FillWorld},
     {"wait inside", StepKind::WaitInside, 0, 3, false, "TRIGGER [within DURATION]", FillWorld},
     {"wait near", StepKind::WaitNear, 0, 4, false, "OBJECT [METRES] [within DURATION]", FillWorld},
+    {"wait player", StepKind::WaitPlayer, 0, 3, false, "NAME [within DURATION]", FillWorld},
 };
 
 std::string_view FirstWord(std::string_view name) {
