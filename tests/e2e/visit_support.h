@@ -66,13 +66,16 @@ struct TempFolder {
 };
 
 // The demo visit (scripts/demo.visit) for a visitor alone in the world: its waits for
-// the second visitor (`wait room N` with N above 1), whom only the demo launcher runs,
-// are left out. Empty when the file cannot be read.
+// the second visitor (`wait room N` with N above 1, `wait player`), whom only the demo
+// launcher runs, are left out. Empty when the file cannot be read.
 inline std::string DemoVisitAlone() {
     std::ifstream file(std::string(EXPO_TEST_FIXTURES) + "/../../scripts/demo.visit");
     std::string visit;
     for (std::string line; std::getline(file, line);) {
-        if (line.rfind("wait room ", 0) == 0 && line.size() > 10 && line[10] >= '2' && line[10] <= '9') {
+        const bool forOthers =
+            line.rfind("wait player ", 0) == 0 ||
+            (line.rfind("wait room ", 0) == 0 && line.size() > 10 && line[10] >= '2' && line[10] <= '9');
+        if (forOthers) {
             continue;
         }
         visit += line + "\n";
