@@ -207,6 +207,9 @@ TEST_F(RealtimeVisit, WithTheLiveCountAtTheLimitTheZoneIsEnteredAloneAfterTwoSec
 TEST_F(RealtimeVisit, StoppingTheServiceMidVisitShowsDisconnectedAndOkReturnsToTheLobby) {
     Expo::Runner::ClientOptions options;
     options.config = ClientConfig();
+    // Leaving the world after the lost service waits for a retired room socket's I/O thread,
+    // which lingers until its keep-alive ping (half this timeout): a short one keeps it brief.
+    options.config.socketTimeoutSeconds = 4;
     EXPECT_VISIT(Visit(IntoTheExterior("01711000000", "") + "wait room within 20s\nwait visible Joystick\n",
                        std::move(options)));
     service.Kill();
