@@ -150,6 +150,7 @@ struct RealtimeVisit : E2e::VisitFixture {
 TEST_F(RealtimeVisit, TwoVisitorsInOneRoomSeeEachOtherDressedAndNamed) {
     Expo::Runner::ClientOptions options;
     options.config = ClientConfig();
+    options.config.socketTimeoutSeconds = 4;  // a retired room socket lingers half of it (see below)
     EXPECT_VISIT(Visit(IntoTheExterior("01711000000", "set FemaleToggle on\ntap HairNext\ntap ShirtNext\n") +
                            "wait room within 20s\n",
                        std::move(options)));
