@@ -319,6 +319,7 @@ constexpr StepRule kStepRules[] = {
     {"wait inside", StepKind::WaitInside, 0, 3, false, "TRIGGER [within DURATION]", FillWorld},
     {"wait near", StepKind::WaitNear, 0, 4, false, "OBJECT [METRES] [within DURATION]", FillWorld},
     {"pick", StepKind::PickFile, 1, 1, false, "FILE", FillText},
+    {"wait player", StepKind::WaitPlayer, 0, 3, false, "NAME [within DURATION]", FillWorld},
 };
 
 std::string_view FirstWord(std::string_view name) {

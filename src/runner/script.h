@@ -51,6 +51,7 @@ enum class StepKind {
     WaitRoom,    // count = players
     WaitInside,  // text = trigger name or tag
     WaitNear,    // text = object name; x = metres
+    WaitPlayer,  // text = the name on another player's plate
     Screenshot,  // text = file
     PickFile,    // text = the picture file the next gallery pick or file dialog answers with
 };

@@ -132,6 +132,7 @@ VisitorRunner::~VisitorRunner() {
 }
 
 RunResult VisitorRunner::Fail(const Step& step, std::string reason) {
+    m_waitingForOthers.Reset();
     m_world->Abort();
     if (m_outbox) {
         m_outbox->Cancel();
@@ -167,6 +168,9 @@ RunResult VisitorRunner::Run(const Script& script) {
             m_transcript.StepStarted(step.line, EchoText(step));
         }
         BeginStep(step);
+        if ((step.kind == StepKind::WaitRoom && step.count > 1) || step.kind == StepKind::WaitPlayer) {
+            m_waitingForOthers = m_engine.AddIoSource([] {}, [] { return true; });
+        }
         if (step.kind == StepKind::Quit) {
             m_transcript.Finished("quit at line " + std::to_string(step.line));
             m_engine.Quit();
@@ -199,6 +203,7 @@ RunResult VisitorRunner::Run(const Script& script) {
                 return Fail(step, "the app quit while waiting: " + status.why);
             }
         }
+        m_waitingForOthers.Reset();
         if (m_options.clock != nullptr) {
             m_options.clock->WakeAt(std::nullopt);
         }
@@ -267,7 +272,8 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
         case StepKind::DragCamera:
         case StepKind::WaitRoom:
         case StepKind::WaitInside:
-        case StepKind::WaitNear: {
+        case StepKind::WaitNear:
+        case StepKind::WaitPlayer: {
             const WorldStepResult r = m_world->Poll(step);
             const Progress progress = r.progress == WorldStepResult::Progress::Done     ? Progress::Done
                                       : r.progress == WorldStepResult::Progress::Failed ? Progress::Failed

@@ -114,6 +114,9 @@ private:
     std::unique_ptr<WorldSteps> m_world;
     Platform::Subscription m_sceneLoaded;
     Platform::Subscription m_sceneLoadFailed;
+    // Held while a step waits for other visitors (a room with more players): they run in
+    // processes of their own on the real clock, so a fast-forwarded wait must not jump.
+    Platform::Subscription m_waitingForOthers;
     std::string m_loadFailure;      // Why a scene load failed during the visit; it ends the visit.
     std::int64_t m_loadFrame = -1;  // Frame in which the latest scene load completed.
 

@@ -7,17 +7,21 @@
 
 #include "platform/realtime.h"
 #include "platform/ui/format.h"
+#include "world/AvatarAppearanceHandler.h"
 #include "world/CameraController.h"
 #include "world/CharacterTriggerController.h"
 #include "world/MultiplayerReferenceManager.h"
 #include "world/MultiplayerSceneHandler.h"
 #include "world/PlayerController.h"
+#include "world/UserInfoUiController.h"
 
 namespace Expo::Runner {
 
 using namespace Expo::Platform;
+using Zelvo::Project::Scripts::Multiplayer::AvatarAppearanceHandler;
 using Zelvo::Project::Scripts::Multiplayer::CharacterTriggerController;
 using Zelvo::Project::Scripts::Multiplayer::MultiplayerReferenceManager;
+using Zelvo::Project::Scripts::Multiplayer::UserInfoUiController;
 using Progress = WorldStepResult::Progress;
 
 namespace {
@@ -78,6 +82,25 @@ GameObject* Avatar() {
     return avatar != nullptr && !avatar->IsDestroyPending() ? avatar : nullptr;
 }
 
+// The avatars of the other players in the zone.
+std::vector<AvatarAppearanceHandler*> OtherAvatars() {
+    std::vector<AvatarAppearanceHandler*> others;
+    for (AvatarAppearanceHandler* avatar : FindObjectsOfType<AvatarAppearanceHandler>()) {
+        const NetworkView* view = avatar->GetComponent<NetworkView>();
+        if (view != nullptr && !view->IsMine() && !avatar->gameObject().IsDestroyPending()) {
+            others.push_back(avatar);
+        }
+    }
+    return others;
+}
+
+// The name the avatar's plate shows, as the owner gave it.
+std::string PlateName(const AvatarAppearanceHandler& avatar) {
+    const UserInfoUiController* plate = avatar.userInfoUiController.get();
+    const UI::Text* label = plate != nullptr ? plate->name.get() : nullptr;
+    return label != nullptr ? label->text() : std::string();
+}
+
 std::string Players(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " player" : " players");
 }
@@ -91,6 +114,7 @@ bool IsWorldStep(StepKind kind) {
         case StepKind::WaitRoom:
         case StepKind::WaitInside:
         case StepKind::WaitNear:
+        case StepKind::WaitPlayer:
             return true;
         default:
             return false;
@@ -154,6 +178,17 @@ std::optional<std::string> ParseWorldStep(std::string_view keyword, const std::v
             }
             step.count = static_cast<int>(*n);
         }
+        return std::string();
+    }
+    if (keyword == "wait player") {
+        step.kind = StepKind::WaitPlayer;
+        if (std::string e = TakeLimit(args, step.limit, duration); !e.empty()) {
+            return e;
+        }
+        if (args.size() != 1 || args[0].text.empty()) {
+            return std::string("expected: wait player NAME [within DURATION]");
+        }
+        step.text = args[0].text;
         return std::string();
     }
     if (keyword == "wait inside" || keyword == "wait near") {
@@ -286,6 +321,14 @@ WorldStepResult WorldSteps::Poll(const Step& step) {
             }
             return {Progress::Done, {}};
         }
+        case StepKind::WaitPlayer: {
+            for (const AvatarAppearanceHandler* other : OtherAvatars()) {
+                if (!other->appliedModel.empty() && PlateName(*other) == step.text) {
+                    return {Progress::Done, {}};
+                }
+            }
+            return {Progress::Pending, "no other player's avatar is dressed and named \"" + step.text + "\""};
+        }
         default:
             return {Progress::Failed, "not a world step"};
     }
@@ -303,7 +346,38 @@ std::string WorldSteps::DumpLines() {
     const std::string zone = hub != nullptr && hub->multiplayerSceneHandler
                                  ? hub->multiplayerSceneHandler->m_zoneName
                                  : std::string();
-    return std::string(text) + zone + "\"";
+    std::string lines = std::string(text) + zone + "\"";
+    // The other visitors' avatars as this client shows them: the name plate and the look
+    // their owner's call applied.
+    for (AvatarAppearanceHandler* other : OtherAvatars()) {
+        const NetworkView* view = other->GetComponent<NetworkView>();
+        const glm::vec3 q = other->gameObject().transform().position();
+        std::snprintf(text, sizeof text, "Player %d at (%.2f, %.2f, %.2f): name plate ",
+                      view->ownerActorNumber(), q.x, q.y, q.z);
+        lines += "\n" + std::string(text) + UI::Quote(PlateName(*other));
+        if (other->appliedModel.empty()) {
+            lines += ", not dressed yet";
+            continue;
+        }
+        const auto number = [](const char* what, std::int32_t v) {
+            return std::string(what) + std::to_string(v);
+        };
+        if (other->appliedModel == "male") {
+            const auto& m = other->RPCMaleAvatarValue;
+            lines += ", male avatar: " + number("hair ", m.hair) + number(", shirt ", m.shirt) +
+                     number(", pant ", m.pant) + number(", shoe ", m.shoe) + number(", beard ", m.beard) +
+                     number(", glass ", m.glass) + number(", hat ", m.hat) +
+                     number(", face mask ", m.faceMask) + number(", skin tone ", m.skinTone);
+        } else {
+            const auto& f = other->RPCFemaleAvatarValue;
+            lines += ", female avatar: " + number("hair ", f.hair) + number(", shirt ", f.shirt) +
+                     number(", pant ", f.pant) + number(", shoe ", f.shoe) +
+                     number(", ornaments ", f.ornaments) + number(", glass ", f.glass) +
+                     number(", hat ", f.hat) + number(", face mask ", f.faceMask) +
+                     number(", skin tone ", f.skinTone);
+        }
+    }
+    return lines;
 }
 
 WorldObserver::WorldObserver(Transcript& transcript) : m_transcript(transcript) {

@@ -149,6 +149,7 @@ void AvatarAppearanceHandler::RPC_MaleAvatarAppearance(const std::vector<Json::V
         return;
     }
     RPCMaleAvatarValue = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+    appliedModel = "male";
     ApplyNamePlate(name, image);
     if (CharacterCustomizer* customizer = Customizer()) {
         LoadMaleAvatarFromInfo(*customizer);
@@ -165,6 +166,7 @@ void AvatarAppearanceHandler::RPC_FemaleAvatarAppearance(const std::vector<Json:
     }
     // On the wire the ornaments travel fifth; the record keeps them last.
     RPCFemaleAvatarValue = {v[0], v[1], v[2], v[3], v[5], v[6], v[7], v[8], v[4]};
+    appliedModel = "female";
     ApplyNamePlate(name, image);
     if (CharacterCustomizer* customizer = Customizer()) {
         LoadFemaleAvatarFromInfo(*customizer);

@@ -36,6 +36,7 @@ public:
     Character_Customization_Scene::Model::FemaleAvatarInfo m_femaleAvatarInfo;
     Expo::Platform::Ref<UserInfoUiController> userInfoUiController;
     std::string userImage;
+    std::string appliedModel;  // "male" or "female" once an owner's call was applied, for the dump
 
     void Appear();
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "e2e/visit_support.h"
@@ -37,20 +38,43 @@ Outcome RunBounded(const std::string& command) {
     return outcome;
 }
 
-// Runs the launcher on this build, with extra environment assignments in front.
-Outcome RunDemo(const std::string& visit, const std::string& environment = "") {
+// Runs the launcher on this build, with extra environment assignments in front; without a
+// visit, the demo's two visitors.
+Outcome RunDemo(const std::string& visit = "", const std::string& environment = "") {
     return RunBounded(environment + " EXPO_DEMO_JITTER_MS=\"${EXPO_TEST_JITTER_MS:-0}\" EXPO_BUILD_DIR='" +
-                      std::string(EXPO_BINARY_DIR) + "' timeout 120 '" + kRoot + "/scripts/demo' '" + visit +
-                      "' 2>&1");
+                      std::string(EXPO_BINARY_DIR) + "' timeout 180 '" + kRoot + "/scripts/demo' " +
+                      (visit.empty() ? "" : "'" + visit + "'") + " 2>&1");
+}
+
+// Whether a line labelled for that visitor holds the fragment.
+bool Labelled(const std::string& output, int visitor, const std::string& fragment) {
+    const std::string label = "[visitor " + std::to_string(visitor) + "] ";
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(label, 0) == 0 && line.find(fragment) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
-TEST(DemoLauncher, RunsTheDemoVisitAgainstThePeersAndPassesItsStatusOn) {
-    Outcome ok = RunDemo(kRoot + "/scripts/demo.visit");
+// Both visitors complete; they met in the exterior, each saw the other come in and shows the
+// other's avatar with the name and the look that were chosen.
+TEST(DemoLauncher, RunsTheDemoVisitorsAgainstThePeersAndTheyMeet) {
+    Outcome ok = RunDemo();
     EXPECT_EQ(ok.status, 0) << ok.output;
-    EXPECT_NE(ok.output.find("scene \"App Version Check Scene\""), std::string::npos) << ok.output;
-    EXPECT_NE(ok.output.find("end: script completed"), std::string::npos) << ok.output;
+    for (int visitor : {1, 2}) {
+        EXPECT_TRUE(Labelled(ok.output, visitor, "scene \"App Version Check Scene\"")) << ok.output;
+        EXPECT_TRUE(Labelled(ok.output, visitor, "end: script completed")) << ok.output;
+    }
+    EXPECT_TRUE(Labelled(ok.output, 1, "player \"Second Visitor\" entered, 2 players")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 1, "name plate \"Second Visitor\", male avatar: hair 2")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 2, "name plate \"Nadia Rahman\", female avatar: hair 1, shirt 1"))
+        << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 1, "room \"Exhibitor_Hall_0")) << ok.output;
+    EXPECT_FALSE(Labelled(ok.output, 1, "popup \"Disconnected\"")) << ok.output;
 }
 
 TEST(DemoLauncher, AFailingVisitFailsTheDemo) {
@@ -63,7 +87,7 @@ TEST(DemoLauncher, AFailingVisitFailsTheDemo) {
 }
 
 TEST(DemoLauncher, RunsOverTlsWithAnAuthorityOfItsOwn) {
-    Outcome ok = RunDemo(kRoot + "/scripts/demo.visit", "EXPO_DEMO_TLS=1");
+    Outcome ok = RunDemo("", "EXPO_DEMO_TLS=1");
     EXPECT_EQ(ok.status, 0) << ok.output;
     EXPECT_NE(ok.output.find("exhibition backend at https://"), std::string::npos) << ok.output;
     EXPECT_NE(ok.output.find("chat backend at https://"), std::string::npos) << ok.output;

@@ -147,15 +147,13 @@ TEST_F(ReliabilityVisit, NoSecretReachesTheLogOrTheTranscript) {
     curl.totalTimeoutMs = 1000L * config.httpTimeoutSeconds;
     auto http = std::make_shared<SecretCollectingTransport>(curl);
 
-    std::ifstream file(std::string(EXPO_TEST_FIXTURES) + "/../../scripts/demo.visit");
-    ASSERT_TRUE(file) << "scripts/demo.visit is missing";
-    std::stringstream visit;
-    visit << file.rdbuf();
+    const std::string visit = E2e::DemoVisitAlone();
+    ASSERT_FALSE(visit.empty()) << "scripts/demo.visit is missing";
 
     LogCapture log;
     Expo::Runner::ClientOptions options = Options(config);
     options.http = http;
-    const Expo::Runner::RunResult r = Visit(visit.str(), std::move(options));
+    const Expo::Runner::RunResult r = Visit(visit, std::move(options));
     ASSERT_TRUE(r.ok) << "line " << r.line << ": " << r.reason << "\n" << transcript.str();
     const std::string pushToken = Zelvo::Project::Scripts::Core::AppManager::Instance()
                                       ? Zelvo::Project::Scripts::Core::AppManager::Instance()->fcmToken

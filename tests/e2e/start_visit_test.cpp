@@ -105,10 +105,8 @@ INSTANTIATE_TEST_SUITE_P(FromTheFirstScene, StartVisits, testing::ValuesIn(kStar
 
 TEST_F(StartVisit, TheDemoVisitCompletes) {
     StartPeers("1.0");
-    std::ifstream file(std::string(EXPO_TEST_FIXTURES) + "/../../scripts/demo.visit");
-    ASSERT_TRUE(file) << "scripts/demo.visit is missing";
-    std::stringstream text;
-    text << file.rdbuf();
-    Expo::Runner::RunResult r = Visit(text.str(), Options(ClientConfig("1.0")));
+    const std::string visit = E2e::DemoVisitAlone();
+    ASSERT_FALSE(visit.empty()) << "scripts/demo.visit is missing";
+    Expo::Runner::RunResult r = Visit(visit, Options(ClientConfig("1.0")));
     EXPECT_TRUE(r.ok) << "line " << r.line << ": " << r.reason << "\n" << transcript.str();
 }

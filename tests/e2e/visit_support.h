@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -64,6 +65,24 @@ struct TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 };
 
+// The demo visit (scripts/demo.visit) for a visitor alone in the world: its waits for
+// the second visitor (`wait room N` with N above 1, `wait player`), whom only the demo
+// launcher runs, are left out. Empty when the file cannot be read.
+inline std::string DemoVisitAlone() {
+    std::ifstream file(std::string(EXPO_TEST_FIXTURES) + "/../../scripts/demo.visit");
+    std::string visit;
+    for (std::string line; std::getline(file, line);) {
+        const bool forOthers =
+            line.rfind("wait player ", 0) == 0 ||
+            (line.rfind("wait room ", 0) == 0 && line.size() > 10 && line[10] >= '2' && line[10] <= '9');
+        if (forOthers) {
+            continue;
+        }
+        visit += line + "\n";
+    }
+    return visit;
+}
+
 struct VisitFixture : ::testing::Test {
     TempFolder folder;
     std::string tokenUser = "e2e-app";
@@ -100,8 +119,22 @@ struct VisitFixture : ::testing::Test {
 
     std::string BackendUrl() const { return exhibition->BaseUrl(); }
 
+    std::string realtimeUrl;  // The realtime service the clients use (empty: the in-process one).
+
     // The client's settings for the running peers, with fresh secrets.
     Expo::Platform::Config ClientConfig(const std::string& appVersion = "1.0") {
+        auto config = Expo::Platform::Config::FromText(
+            ClientSettingsText(appVersion), folder.path, [](const std::string&) {
+                return std::optional<std::string>();  // the machine's EXPO_* variables do not apply
+            });
+        EXPECT_TRUE(config.Ok()) << config.Error();
+        return config.Ok() ? *config : Expo::Platform::Config{};
+    }
+
+    // The settings file's text for the running peers, with fresh secrets; dataFolder is
+    // relative to the folder the file is read from.
+    std::string ClientSettingsText(const std::string& appVersion = "1.0",
+                                   const std::string& dataFolder = "client") {
         using Expo::Platform::Json::Value;
         const std::string backend = BackendUrl();
         const std::string chatAddress = "127.0.0.1:" + std::to_string(chatPort);
@@ -128,16 +161,13 @@ struct VisitFixture : ::testing::Test {
                                      .Set("hostedVideoAccessToken", RandomHex(8))
                                      .Set("homePage", backend + "/")
                                      .Set("appVersion", appVersion)
-                                     .Set("dataFolder", "client")
+                                     .Set("dataFolder", dataFolder)
                                      .Set("logLevel", "off")
                                      .Set("httpTimeoutSeconds", 30)
                                      .Set("socketTimeoutSeconds", 30)
+                                     .Set("realtimeUrl", realtimeUrl)
                                      .Dump();
-        auto config = Expo::Platform::Config::FromText(text, folder.path, [](const std::string&) {
-            return std::optional<std::string>();  // the machine's EXPO_* variables do not apply
-        });
-        EXPECT_TRUE(config.Ok()) << config.Error();
-        return config.Ok() ? *config : Expo::Platform::Config{};
+        return text;
     }
 
     // Starts the client with the given options (settings, scenes, first scene) on the

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "e2e/visit_support.h"
+#include "e2e/world_visit.h"
 #include "platform/engine.h"
 #include "scenes/register_all.h"
 #include "world/MultiplayerCounterManager.h"
@@ -23,37 +24,7 @@ TEST_F(WorldVisit, FromTheLobbyIntoTheExteriorThroughAHallEntranceAndBackWithout
     StartPeers("1.0");
     Expo::Runner::ClientOptions options;
     options.config = ClientConfig("1.0");
-    const Expo::Runner::RunResult visit = Visit(
-        "wait scene \"Auth Scene\" within 40s\n"
-        "wait visible SignInPanel\n"
-        "type PhoneInput \"01711000000\"\n"
-        "tap SignInButton\n"
-        "wait visible OtpPanel within 10s\n"
-        "code OtpInput \"+8801711000000\"\n"
-        "tap SubmitOtpButton\n"
-        "wait scene \"Character Customization Scene\" within 20s\n"
-        "wait visible PlayButton\n"
-        "tap PlayButton\n"
-        "wait scene \"Menu Scene\" within 20s\n"
-        "tap ExteriorButton\n"
-        "wait scene \"MultiplayerBaseScene\" within 10s\n"
-        "wait scene \"Exterior Scene\" within 10s\n"
-        "wait room within 30s\n"
-        "wait visible Joystick within 10s\n"
-        "dump\n"
-        "joystick up for 2s\n"
-        "wait inside HallEntrance\n"
-        "wait visible RandomGalleryButton\n"
-        "tap RandomGalleryButton\n"
-        "wait near HallCentre 30 within 30s\n"
-        "wait room within 30s\n"
-        "wait visible Joystick within 10s\n"
-        "drag camera 100 0\n"
-        "joystick up for 1s\n"
-        "dump\n"
-        "tap LobbyButton\n"
-        "wait scene \"Menu Scene\" within 20s\n",
-        std::move(options));
+    const Expo::Runner::RunResult visit = Visit(E2e::kWorldHallAndBack, std::move(options));
     ASSERT_TRUE(visit.ok) << "line " << visit.line << ": " << visit.reason << "\n" << transcript.str();
     if (std::getenv("EXPO_SHOW_TRANSCRIPT"))
         std::cerr << transcript.str();

@@ -33,6 +33,7 @@ TEST(WorldSteps, EachLineParsesIntoItsFields) {
         {"wait inside \"next gallery\" within 5s", StepKind::WaitInside, 0, 0, 0, 5, 0, "next gallery"},
         {"wait near Fountain", StepKind::WaitNear, 2, 0, 0, d, 0, "Fountain"},
         {"wait near Fountain 3.5 within 8s", StepKind::WaitNear, 3.5, 0, 0, 8, 0, "Fountain"},
+        {"wait player \"Nadia Rahman\" within 30s", StepKind::WaitPlayer, 0, 0, 0, 30, 0, "Nadia Rahman"},
     };
     for (const WorldCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -63,6 +64,8 @@ TEST(WorldSteps, BadLinesAreReportedWithWhatIsWrong) {
         {"wait inside", "expected: wait inside TRIGGER"},
         {"wait near Fountain -1", "distance"},
         {"wait near Fountain 2 within", "needs a duration"},
+        {"wait player", "expected: wait player NAME"},
+        {"wait player Nadia Rahman", "expected: wait player NAME"},
     };
     for (const auto& [line, message] : cases) {
         SCOPED_TRACE(line);
@@ -79,6 +82,7 @@ TEST(WorldSteps, TheirKeywordsReadAsWritten) {
     EXPECT_EQ(ToString(StepKind::WaitRoom), "wait room");
     EXPECT_EQ(ToString(StepKind::WaitInside), "wait inside");
     EXPECT_EQ(ToString(StepKind::WaitNear), "wait near");
+    EXPECT_EQ(ToString(StepKind::WaitPlayer), "wait player");
 }
 
 }  // namespace
