@@ -252,6 +252,22 @@ TEST_F(BeastWebSocketTest, ASilentPeerIsGivenUpAfterTheIdleTimeout) {
     EXPECT_EQ(quietRecorder.Messages(), std::vector<std::string>{"still here"});
 }
 
+// The keep-alive timer of a connection the peer has ended must not hold the destructor: the
+// client froze for half the idle timeout on its next scene change.
+TEST_F(BeastWebSocketTest, DestroyingAClosedConnectionDoesNotWaitForTheKeepAlive) {
+    BeastWebSocketOptions options;
+    options.idleTimeout = std::chrono::seconds(60);  // a ping would be due after 30 s
+    for (const char* ending : {"close 1000 bye", "drop"}) {
+        SCOPED_TRACE(ending);
+        auto socket = MakeBeastWebSocket(options);
+        Recorder recorder(*socket);
+        Open(*socket, recorder, Url(server, "/echo"));
+        ASSERT_TRUE(socket->Send(ending));
+        ASSERT_TRUE(PumpUntil(*socket, [&] { return recorder.Closed(); })) << "the peer's ending never came";
+        RunBounded("destroying a closed connection", [&] { socket.reset(); });
+    }
+}
+
 TEST_F(BeastWebSocketTest, ClientsMadeWithoutOptionsUseTheProcessDefaults) {
     const BeastWebSocketOptions saved = DefaultBeastWebSocketOptions();
     BeastWebSocketOptions defaults;

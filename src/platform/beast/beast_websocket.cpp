@@ -339,7 +339,15 @@ public:
 
     ~BeastWebSocket() override {
         if (m_thread.joinable()) {
-            asio::post(m_io, [connection = m_connection] { connection->Shutdown(); });
+            const bool ended = State() == WebSocketState::Closed;
+            asio::post(m_io, [this, connection = m_connection, ended] {
+                connection->Shutdown();
+                // NOTE: an ended connection has nothing left to say, but the WebSocket layer's
+                // keep-alive timer would hold the I/O thread (and this destructor) until it fired.
+                if (ended) {
+                    m_io.stop();
+                }
+            });
             m_thread.join();
             // Frames posted after the connection ended are dropped here, not at the I/O context's end.
             m_io.restart();
