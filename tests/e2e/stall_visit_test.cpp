@@ -206,6 +206,27 @@ TEST_F(StallJourney, AZoneIsDressedFromTheBackendAndPagesOverTwoHallsShowingEach
         EXPECT_EQ(stall->TvButton[0]->videoURL, Served(d["video_1"]));
     }
     EXPECT_EQ(shown.size(), 8u) << "a hall holds 2 of the zone's 3 large stalls";
+    // The hall's boards and carpet show the zone's branding.
+    std::ifstream brandingFile(std::string(EXPO_TEST_FIXTURES) + "/../../data/exhibition/branding.json");
+    const nlohmann::json branding = nlohmann::json::parse(brandingFile, nullptr, false);
+    ASSERT_TRUE(branding.is_object());
+    for (const nlohmann::json& zone : branding["zones"]) {
+        if (zone["slug"] != "e-commerce") {
+            continue;
+        }
+        for (const auto& [surface, key] : {std::pair{"Branding/BrandingBoard_1", "branding_image_1"},
+                                           std::pair{"Branding/BrandingBoard_2", "branding_image_2"},
+                                           std::pair{"Branding/RedCarpet", "branding_image_3"}}) {
+            GameObject* o = GameObject::Find(surface);
+            ASSERT_NE(o, nullptr) << surface;
+            const Material& m = *o->GetComponent<Renderer>()->sharedMaterial();
+            ASSERT_TRUE(RunUntil([&] {
+                return m.mainTexture() &&
+                       m.mainTexture()->name() != std::string(surface).substr(9) + " default";
+            }));
+            EXPECT_EQ(m.mainTexture()->name(), Served(zone[key])) << surface;
+        }
+    }
 
     // A visit cut short at 1.5 s sends nothing, also later.
     StallScript& brief = *DressedStall("SmallStall_1");
