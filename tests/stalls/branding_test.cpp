@@ -4,6 +4,7 @@
 #include "lobby/ZoneButtonToggleManager.h"
 #include "stall_fixture.h"
 #include "world/BrandingManager.h"
+#include "world/MultiplayerSceneButtonController.h"
 
 namespace {
 
@@ -83,6 +84,15 @@ TEST_F(Branding, AHallShowsTheCurrentZonesBoardsAndCarpet) {
     EXPECT_EQ(sent->request.method, "GET");
     EXPECT_EQ(sent->request.Header("Authorization").value_or(""), "Bearer service-token");
     EXPECT_EQ(sent->request.Header("X-Requested-With").value_or(""), "XMLHttpRequest");
+
+    // A hall drawn at random keeps the zone, and so its branding.
+    Ref<GameObject> oldCarpet = GameObject::Find("RedCarpet");
+    FindObjectOfType<Zelvo::Project::Scripts::Multiplayer::MultiplayerSceneButtonController>()
+        ->LoadRandomZone();
+    RunUntil([&] { return !oldCarpet && GameObject::Find("RedCarpet") != nullptr && Entered(); }, 1200);
+    Frames(5);
+    EXPECT_EQ(Hub()->currentZoneSlug, "e-commerce");
+    EXPECT_EQ(Picture("RedCarpet"), Media("branding", "e-commerce-3.png"));
 }
 
 TEST_F(Branding, TheExteriorAndTheMemorialCornerTakeTheirOwnPictures) {
