@@ -51,9 +51,17 @@ void SetCategory(ExhibitorInfoHolder* holder, std::string_view slug) {
 }  // namespace
 
 void ZoneButtonToggleManager::Start() {
-    if (ReferenceManagerMenu::Instance() == nullptr && World::Instance() != nullptr) {
-        SetMarker();
+    if (ReferenceManagerMenu::Instance() != nullptr || World::Instance() == nullptr) {
+        return;
     }
+    // The world starts before its first zone is in: mark once that zone has loaded, so
+    // that outdoors is known as outdoors (and before the zone's own components start).
+    m_firstZone = SceneManager::sceneLoaded().Subscribe([this](Scene, LoadSceneMode mode) {
+        if (mode == LoadSceneMode::Additive) {
+            m_firstZone.Reset();
+            SetMarker();
+        }
+    });
 }
 
 void ZoneButtonToggleManager::Choose(bool isOn, std::size_t zone) {

@@ -1,7 +1,7 @@
 // The zone toggles: choosing a zone makes its category the next hall's and shows the
 // zone's picture (on the lobby's hub while it is live, else on the world's). Switching a
 // toggle off changes nothing. In the world it also keeps the map marker of the current
-// zone: SetMarker when it starts and when the world's zone choices call it.
+// zone: SetMarker when the world's first zone has loaded and when its zone choices call it.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +44,8 @@ protected:
 
 private:
     void Choose(bool isOn, std::size_t zone);
+
+    Expo::Platform::Subscription m_firstZone;
 };
 
 }  // namespace Zelvo::Project::Scripts::Menu_Scene

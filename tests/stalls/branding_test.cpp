@@ -237,6 +237,29 @@ TEST_F(ZoneMarkers, TheMarkerFollowsTheHallsZoneAndOutdoorsNoZoneIsCurrent) {
     EXPECT_EQ(Holder()->categorySlug, "");
 }
 
+struct OpeningCase {
+    std::string name;
+    std::string zone;
+    std::vector<std::string> markers;
+    std::string currentZone;
+};
+
+class WorldOpening : public ZoneMarkers, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(WorldOpening, MarksTheZoneItOpensAtAndOutdoorsNone) {
+    CreateHolders();
+    Holder()->categorySlugForBaseScene = "bpo";  // chosen in the lobby
+    OpenWorld(GetParam().zone);
+    RunUntil([&] { return Entered(); }, 1200);
+    EXPECT_EQ(ShownMarkers(), GetParam().markers);
+    EXPECT_EQ(Hub()->currentZoneSlug, GetParam().currentZone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, WorldOpening,
+                         ::testing::Values(OpeningCase{"Hall", "Exhibitor_Hall_03", {"BPOMarker"}, "bpo"},
+                                           OpeningCase{"Exterior", "Exterior Scene", {}, ""}),
+                         [](const ::testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
+
 TEST_F(ZoneMarkers, AWorldZoneToggleChoosesTheZoneAndTheExitReselectsIt) {
     exhibitors = {Exhibitor(1, "large")};  // one page: the next-gallery trigger offers the exit
     EnterHall("Exhibitor_Hall_01", "e-commerce");
