@@ -16,6 +16,7 @@
 #include "platform/world3d.h"
 #include "scenes/SceneKit.h"
 #include "scenes/StallHall.h"
+#include "scenes/WorldDirectory.h"
 #include "scenes/WorldZoneChoice.h"
 #include "scenes/ZoneBranding.h"
 #include "scenes/ZoneData.h"
@@ -325,6 +326,7 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     UI::AddImage(minimap, "MinimapImage");
     UI::CreateUIObject("PlayerMarker", &minimap).AddComponent<MP::PositionAndDirectionInMap>();
     AddWorldZoneChoice(manager, zonesPanel.gameObject(), minimap, hub);
+    AddWorldDirectory(canvas.gameObject(), worldUi.gameObject(), hub, buttons);
 
     // The movement controls, shown once an avatar stands in the zone.
     UI::Canvas& controls = UI::CreateCanvas("ControllerCanvas");

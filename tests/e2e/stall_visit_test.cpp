@@ -189,8 +189,10 @@ TEST_F(StallJourney, AZoneIsDressedFromTheBackendAndPagesOverTwoHallsShowingEach
         EXPECT_EQ(body.GetColor("_WallColor"), ParseHtmlColor(d["wall_color"]));
         EXPECT_EQ(body.GetColor("_BaseColor"), ParseHtmlColor(d["floor_color"]));
         EXPECT_EQ(body.GetColor("_BrandColor"), ParseHtmlColor(d["brand_color"]));
-        ASSERT_TRUE(
-            RunUntil([&] { return stall->brandLogo128->sharedMaterial()->mainTexture() != nullptr; }));
+        ASSERT_TRUE(RunUntil([&] {  // downloads finish in any order
+            return stall->brandLogo128->sharedMaterial()->mainTexture() != nullptr &&
+                   stall->brandLogo256->sharedMaterial()->mainTexture() != nullptr;
+        }));
         EXPECT_EQ(stall->brandLogo256->sharedMaterial()->mainTexture()->name(), Served(d["logo_1"]));
         EXPECT_EQ(stall->brandLogo128->sharedMaterial()->mainTexture()->name(), Served(d["logo_2"]));
         ASSERT_TRUE(RunUntil(
