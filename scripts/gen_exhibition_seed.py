@@ -120,6 +120,9 @@ PALETTE = ["#0B6E4F", "#08A045", "#C81D25", "#1E3A8A", "#F59E0B", "#7C3AED", "#0
 FLOORS = ["#E5E7EB", "#D6D3D1", "#F3F4F6", "#CBD5E1", "#E7E5E4", "#FAFAF9"]
 WALLS = ["#FFFFFF", "#F8FAFC", "#FEF3C7", "#ECFDF5", "#EFF6FF", "#FDF2F8"]
 SIZES = ["large", "large", "medium", "medium", "medium", "small", "small", "small", "small"]
+# One zone has a large stall more than a hall holds, so that its halls page.
+PAGED_ZONE = "e-commerce"
+PAGED_SIZES = ["large", "large", "large", "medium", "medium", "small", "small", "small", "small"]
 
 
 def slugify(text):
@@ -154,7 +157,7 @@ def exhibitors():
         for n, (company, what) in enumerate(COMPANIES.get(cat_slug, [])):
             slug = slugify(company)
             person = f"{FIRST_NAMES[(next_id * 7) % len(FIRST_NAMES)]} {LAST_NAMES[(next_id * 5) % len(LAST_NAMES)]}"
-            size = SIZES[n]
+            size = (PAGED_SIZES if cat_slug == PAGED_ZONE else SIZES)[n]
             brand = PALETTE[(next_id * 5) % len(PALETTE)]
             gender = "male" if next_id % 2 else "female"
             phone = "+8801" + str(rng.choice([3, 5, 7, 8, 9])) + f"{rng.randrange(10**7, 10**8)}"

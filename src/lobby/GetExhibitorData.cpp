@@ -4,6 +4,7 @@
 #include "lobby/ExhibitorInfoHolder.h"
 #include "lobby/ReferenceManagerMenu.h"
 #include "platform/log.h"
+#include "world/MultiplayerReferenceManager.h"
 
 namespace Zelvo::Project::Scripts::Menu_Scene::Events {
 
@@ -23,14 +24,23 @@ void GetExhibitorData::GetExhibitors() {
 Task GetExhibitorData::GetExhibitorDataCo() {
     // The indicator shown is the one hidden again, even if the hub changes meanwhile.
     Ref<ReferenceManagerMenu> hub = ReferenceManagerMenu::Instance();
+    Ref<UI::UIView> worldLoading;  // the world hub's, where no lobby is live
     if (hub) {
         hub->ShowLoading();
+    } else if (auto* world = Multiplayer::MultiplayerReferenceManager::Instance()) {
+        worldLoading = world->loadingCircle;
+    }
+    if (worldLoading) {
+        worldLoading->Show();
     }
     AwaitCallback<BackendReply> sending =
         Core::SendBackendRequest(Core::BackendRequest::Get(Core::AllUrls::ExhibitorDataUrl).ServiceToken());
     const BackendReply reply = co_await sending;
     if (hub) {
         hub->HideLoading();
+    }
+    if (worldLoading) {
+        worldLoading->Hide();
     }
     auto fail = [this] {
         if (_onFail) {

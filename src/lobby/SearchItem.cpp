@@ -4,6 +4,7 @@
 
 #include "lobby/ExhibitorInfoHolder.h"
 #include "lobby/ReferenceManagerMenu.h"
+#include "world/MultiplayerReferenceManager.h"
 
 namespace Zelvo::Project::Scripts::Menu_Scene {
 
@@ -118,6 +119,9 @@ void SearchItem::ShowConfirmationPopup() {
         if (hub->exhibitorSelectionConfirmation) {
             hub->exhibitorSelectionConfirmation->Show();
         }
+    } else if (auto* world = Multiplayer::MultiplayerReferenceManager::Instance();
+               world != nullptr && world->exhibitorSelectionConfirmation) {
+        world->exhibitorSelectionConfirmation->Show();
     }
 }
 

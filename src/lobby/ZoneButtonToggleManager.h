@@ -1,8 +1,10 @@
-// The zone toggles: choosing a zone makes its category the next hall's and shows
-// the zone's picture. Switching a toggle off changes nothing. (The world's map
-// markers are the world's half of this component.)
+// The zone toggles: choosing a zone makes its category the next hall's and shows the
+// zone's picture (on the lobby's hub while it is live, else on the world's). Switching a
+// toggle off changes nothing. In the world it also keeps the map marker of the current
+// zone: SetMarker when the world's first zone has loaded and when its zone choices call it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -30,9 +32,20 @@ public:
     void OnClickStartUp(bool isOn);
     void OnClickECommerce(bool isOn);
 
+    // Marks the zone of categorySlugForBaseScene on the world map and makes it the world's
+    // current zone; outdoors (an object tagged "exterior") no zone is current.
+    void SetMarker();
+    // SetMarker, then the first world zone toggle that is on becomes categorySlug.
+    void InitialSelection();
+    void DeActiveAll();  // Hides the seven world map markers.
+
+protected:
+    void Start() override;
+
 private:
-    using SpriteField = std::shared_ptr<Expo::Platform::Sprite>;
-    void Choose(bool isOn, std::string_view slug, SpriteField (*picture)());
+    void Choose(bool isOn, std::size_t zone);
+
+    Expo::Platform::Subscription m_firstZone;
 };
 
 }  // namespace Zelvo::Project::Scripts::Menu_Scene

@@ -16,6 +16,9 @@
 #include "platform/world3d.h"
 #include "scenes/SceneKit.h"
 #include "scenes/StallHall.h"
+#include "scenes/WorldDirectory.h"
+#include "scenes/WorldZoneChoice.h"
+#include "scenes/ZoneBranding.h"
 #include "scenes/ZoneData.h"
 #include "scenes/templates/BasicPopup.h"
 #include "world/AvatarAppearanceHandler.h"
@@ -190,6 +193,7 @@ void BuildZone(const std::string& file) {
     if (!zone.stallSlots.empty()) {
         BuildStallHall(slots, zone.stallSlots);
     }
+    BuildZoneBranding(zone.branding);
     auto& sky = GameObject::Create("Sky").AddComponent<MP::ChangeSkybox>();
     sky.skyBox = std::make_shared<Material>(zone.skyBox.name, "Skybox");
     Color tint;
@@ -242,6 +246,7 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     hub.loadImage = &loadImage;
     hub.loadingCircle = flow.uiManagerSceneLoad->loadCircle;
     AddStallServices(manager, hub);
+    AddBrandingServices(manager, hub);
 
     // The world UI.
     UI::Canvas& canvas = UI::CreateCanvas("WorldCanvas");
@@ -320,6 +325,8 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     GameObject& minimap = UI::CreateUIObject("Minimap", &canvas.gameObject());
     UI::AddImage(minimap, "MinimapImage");
     UI::CreateUIObject("PlayerMarker", &minimap).AddComponent<MP::PositionAndDirectionInMap>();
+    AddWorldZoneChoice(manager, zonesPanel.gameObject(), minimap, hub);
+    AddWorldDirectory(canvas.gameObject(), worldUi.gameObject(), hub, buttons);
 
     // The movement controls, shown once an avatar stands in the zone.
     UI::Canvas& controls = UI::CreateCanvas("ControllerCanvas");

@@ -41,8 +41,9 @@ struct ZoneFile {
     std::vector<Box> triggers;
     std::vector<Placement> landmarks;
     std::vector<Placement> stallSlots;
+    std::string branding;  // the zone's branding target (scenes/ZoneBranding.h); empty for none
 };
-EXPO_RECORD(ZoneFile, skyBox, floor, walls, spawnPoints, triggers, landmarks, stallSlots)
+EXPO_RECORD(ZoneFile, skyBox, floor, walls, spawnPoints, triggers, landmarks, stallSlots, branding)
 
 struct ZoneEntry {
     std::string scene;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lobby/ZoneButtonToggleManager.h"
 #include "platform/realtime.h"
 #include "platform/ui.h"
 #include "stalls/StallCounter.h"
@@ -53,7 +54,13 @@ void CharacterTriggerController::OnTriggerEnter(Collider& other) {
     } else if (volume.CompareTag(kNextGalleryTag)) {
         // Every exhibitor of the category shown: the way on is the exit.
         if (hub->stallCounter && hub->stallCounter->IsAllFinished()) {
-            Offer(hub->exitGalleryView);
+            UI::UIView* exit = hub->exitGalleryView.get();
+            if (exit != nullptr && !ShowingOrVisible(*exit)) {
+                if (hub->zoneButtonToogleManager) {
+                    hub->zoneButtonToogleManager->InitialSelection();
+                }
+                exit->Show();
+            }
         } else {
             Offer(hub->showNextGalleryView);
         }

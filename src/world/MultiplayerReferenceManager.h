@@ -3,9 +3,10 @@
 // while the first lives stays idle.
 //
 // Fields whose components are not part of the world yet (chat requests, room chat,
-// selfies, branding) are left null; their readers skip a null reference.
+// selfies) are left null; their readers skip a null reference.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/engine.h"
@@ -42,6 +43,9 @@ class StallCounter;
 }  // namespace Zelvo::Project::Scripts::Exhibitor_Gallery
 namespace Zelvo::Project::Scripts::Menu_Scene::SearchStalls {
 class FirstSearchResultManager;
+}
+namespace Zelvo::Project::Scripts::Menu_Scene::Branding_API {
+class BrandingApiInfo;
 }
 
 namespace Zelvo::Project::Scripts::Multiplayer {
@@ -83,6 +87,7 @@ public:
     Expo::Platform::Ref<Exhibitor_Gallery::AnalyticsManager> analytics;
     Expo::Platform::Ref<Menu_Scene::SearchStalls::FirstSearchResultManager> _firstSearchResultManager;
     Expo::Platform::Ref<Exhibitor_Gallery::StallCounter> stallCounter;
+    Expo::Platform::Ref<Menu_Scene::Branding_API::BrandingApiInfo> brandingInfo;
 
     // Views.
     Expo::Platform::Ref<Expo::Platform::UI::UIView> loadingCircle;
@@ -100,6 +105,14 @@ public:
 
     // Zone selection.
     std::string currentZoneSlug;  // state
+    // The world map's zone markers, the zone picture and the zone toggles, by zone.
+    Expo::Platform::Ref<Expo::Platform::GameObject> MIB, eGovernance, software, special, BPO, startUp,
+        eCommerce;
+    Expo::Platform::Ref<Expo::Platform::UI::Image> zoneImage;
+    std::shared_ptr<Expo::Platform::Sprite> mibSprite, eGovernanceSprite, softwareSprite, specialSprite,
+        bpoSprite, startUpSprite, eCommerceSprite;
+    Expo::Platform::Ref<Expo::Platform::UI::Toggle> mibToggle, eGovernanceToggle, softwareToggle,
+        specialToggle, bpoToggle, startUpToggle, eCommerceToggle;
 
     // Visitor chat (state).
     std::string chatUsername;

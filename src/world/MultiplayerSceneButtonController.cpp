@@ -90,6 +90,9 @@ void MultiplayerSceneButtonController::LoadTovanZone(const std::string& zoneName
         holder->categorySlug = std::string(tovanZoneSlug);
     }
     HideView(hub->zonesPanel);
+    if (hub->zoneButtonToogleManager) {
+        hub->zoneButtonToogleManager->SetMarker();
+    }
     if (MultiplayerSceneHandler* handler = multiplayerSceneHandler.get()) {
         handler->LoadZone(zoneName, true);
     }

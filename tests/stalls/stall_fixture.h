@@ -96,6 +96,12 @@ protected:
                 return Expo::Platform::HttpResponse::FromStatus(200, pngBody);
             },
             Expo::Platform::ScriptedHttpTransport::Times::Always);
+        http->Reply(
+            Expo::Platform::HttpMatch::Exact("GET", WorldTest::kBase + "/api/branding-assets"),
+            [this](const Expo::Platform::HttpRequest&) {
+                return Expo::Platform::HttpResponse::FromStatus(brandingHttpStatus, brandingAnswer.dump());
+            },
+            Expo::Platform::ScriptedHttpTransport::Times::Always);
         http->Reply(Expo::Platform::HttpMatch::Exact("POST", kAnalyticsUrl),
                     Expo::Platform::HttpResponse::FromStatus(200, R"({"statusCode":800200})"),
                     Expo::Platform::ScriptedHttpTransport::Times::Always);
@@ -158,6 +164,10 @@ protected:
     nlohmann::json exhibitors = nlohmann::json::array();
     int categoryStatus = 800200;
     int contactStatus = 800200;
+    // The branding list: none by default.
+    nlohmann::json brandingAnswer = {
+        {"statusCode", 800200}, {"message", "ok"}, {"data", nlohmann::json::object()}};
+    long brandingHttpStatus = 200;
     std::vector<Expo::Platform::HttpRequest> categoryRequests;
 };
 
