@@ -94,6 +94,14 @@ std::optional<ApiResponse> ExhibitionApi::Impl::Media(const ApiRequest& req) {
         }
         return Plain(200, "text/html; charset=utf-8", std::move(*html));
     }
+    // Watch pages of the hosted-video service: each sample chapter's page names its stream.
+    static const std::regex watchRe("^/watch/memorial-chapter-([1-4])$");
+    if (std::regex_match(path, m, watchRe)) {
+        return Plain(200, "text/html; charset=utf-8",
+                     "<!DOCTYPE html>\n<html><head><title>Memorial chapter " + m[1].str() +
+                         "</title></head><body><video controls><source src=\"/media/video/intro.mp4\" "
+                         "type=\"video/mp4\"></video></body></html>\n");
+    }
     if (path == "/downloads/android") {
         return Plain(200, "text/html; charset=utf-8",
                      "<!DOCTYPE html>\n<html><head><title>Get the app</title></head><body><h1>Get the app"
