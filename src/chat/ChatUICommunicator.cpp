@@ -100,6 +100,11 @@ bool ChatUICommunicator::AlreadyHeld(const NewMessagePayload::Payload& message) 
     if (message.id == 0) {
         return false;  // no id: nothing to tell copies apart by
     }
+    // A cleared window holds nothing any more.
+    if (chatUIInstance && chatUIInstance->clearCount() != m_heldSince) {
+        m_heldIds.clear();
+        m_heldSince = chatUIInstance->clearCount();
+    }
     return !m_heldIds.insert(message.id).second;
 }
 

@@ -51,4 +51,5 @@ private:
     std::vector<Expo::Platform::Subscription> m_subscriptions;
     std::deque<std::string> m_awaitingEcho;  // own texts sent, oldest first
     std::unordered_set<std::int32_t> m_heldIds;  // backend ids of the messages this window holds
+    std::uint64_t m_heldSince = 0;               // the window's clear count when m_heldIds began
 };

@@ -172,6 +172,7 @@ void HostedVideoPlayer::LoadVideo(const std::string& pageUrl) {
     Stop();
     m_pageUrl = pageUrl;
     m_streamUrl.clear();
+    m_failed = false;
     m_resolve = StartCoroutine(ResolvePage(pageUrl));
 }
 
@@ -211,7 +212,7 @@ Task HostedVideoPlayer::ResolvePage(std::string pageUrl) {
 }
 
 void HostedVideoPlayer::Play() {
-    if (m_playing || m_pageUrl.empty()) {
+    if (m_playing || m_failed || m_pageUrl.empty()) {
         return;
     }
     m_playing = true;
@@ -263,6 +264,7 @@ void HostedVideoPlayer::Fail(const std::string& why) {
     // Only the reason: a page address may carry a query with a key in it.
     Log::Warning("hosted video: " + why);
     Stop();
+    m_failed = true;
     failed.Raise(*this, why);
 }
 

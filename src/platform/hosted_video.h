@@ -12,7 +12,8 @@
 // - Play before the page has answered plays as soon as the stream is known.
 // - started is raised when playback begins; failed (with a reason fit for the log)
 //   when the page cannot be fetched, names no stream, the stream cannot be opened, or
-//   nothing has started kStartTimeout seconds after Play. After failed nothing plays.
+//   nothing has started kStartTimeout seconds after Play. After failed nothing plays
+//   until the next LoadVideo.
 // - Stop ends playback and drops a page request or stream in flight; it raises nothing.
 // - The picture goes to screen (a raw image) while a stream is loaded; ClearScreen
 //   empties it.
@@ -65,6 +66,7 @@ private:
     std::string m_streamUrl;
     bool m_playWanted = false;
     bool m_playing = false;
+    bool m_failed = false;  // since the last LoadVideo
     Coroutine m_resolve;
     Coroutine m_timeout;
     std::vector<Subscription> m_playerEvents;

@@ -55,6 +55,12 @@ void TovanZoneManager::OnDisable() {
     m_videoFailed.Reset();
 }
 
+void TovanZoneManager::OnDestroy() {
+    if (m_musicOff) {
+        SetMusic(1);
+    }
+}
+
 void TovanZoneManager::ImageButton() {
     TzButton* button = SelectedComponent<TzButton>();
     if (button == nullptr) {
@@ -87,6 +93,7 @@ void TovanZoneManager::VideoButton() {
     }
     _currentVideoLink = button->videoUrlLink;
     SetMusic(0);
+    m_musicOff = true;
     if (hostedVideoPlayer->IsPlaying()) {
         hostedVideoPlayer->Stop();
     }
@@ -131,6 +138,7 @@ void TovanZoneManager::StopShowingVideo() {
         uiViewVideoPlayer->Hide();
     }
     SetMusic(1);
+    m_musicOff = false;
 }
 
 void TovanZoneManager::ShowChapterButton(int value) {

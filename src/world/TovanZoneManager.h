@@ -9,7 +9,8 @@
 //
 // Videos: the loader shows until playback starts; a video that cannot be played (the
 // page names no stream, the stream does not open, nothing plays within the player's
-// start timeout) hides it and shows kVideoFailedText in the panel instead.
+// start timeout) hides it and shows kVideoFailedText in the panel instead. Leaving the
+// zone with the video panel open gives the music back.
 #pragma once
 
 #include <memory>
@@ -62,11 +63,13 @@ protected:
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     void OnInteraction();
     void VideoFailed();
 
+    bool m_musicOff = false;  // a video panel of ours has the music off
     std::vector<Expo::Platform::Ref<TovanTrigger>> m_spots;  // occupied, in the order entered
     Expo::Platform::Subscription m_interaction;
     Expo::Platform::Subscription m_close;

@@ -308,6 +308,18 @@ TEST_F(ChatWindowTest, ATextSentWhileTheHistoryLoadsIsShownOnceWhicheverCopyCome
     EXPECT_EQ(Items(), (std::vector<std::string>{"T 10:20", "R first", "R second"}));
 }
 
+TEST_F(ChatWindowTest, AHistoryLoadedAgainIntoAClearedWindowIsPlacedAgain) {
+    const std::string history = "[" + MessageJson(3, kStaffId, "Welcome", "") + "]";
+    OpenChat(history);
+    ASSERT_EQ(Items(), (std::vector<std::string>{"T 10:20", "L Acme Staff: Welcome"}));
+    window.ui->ClearChatItems();
+    http->Reply(HttpMatch::Exact("GET", Url("/api/v1/chat/w-9/messages")),
+                HttpResponse::FromStatus(200, "{\"data\":" + history + "}"));
+    chat->GetAllChatMessages(kWindow);
+    Frames(3);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"T 10:20", "L Acme Staff: Welcome"}));
+}
+
 TEST_F(ChatWindowTest, AMessageTypedWhileTheSocketIsClosedIsShownAsNotSent) {
     OpenChat("[]", /*socketOpen=*/false);
     Type("anyone there?");

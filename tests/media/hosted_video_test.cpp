@@ -144,6 +144,13 @@ TEST_F(HostedVideoTest, APageThatCannotBeResolvedFails) {
     player->LoadVideo("file:///etc/passwd");
     ASSERT_TRUE(PumpUntil(engine, [&] { return failedCount > 0; }));
     EXPECT_TRUE(http->Requests().empty());
+    // Play after the failure plays nothing and fails no second time.
+    player->Play();
+    EXPECT_FALSE(player->IsPlaying());
+    for (int i = 0; i < 60 * (HostedVideoPlayer::kStartTimeout + 2); ++i) {
+        engine.RunFrame(1.0 / 60);
+    }
+    EXPECT_EQ(failedCount, 1);
 }
 
 TEST_F(HostedVideoTest, AStreamThatCannotBeOpenedFails) {

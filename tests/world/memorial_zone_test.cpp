@@ -213,6 +213,16 @@ TEST_F(MemorialZone, ClosingWhileLoadingRestoresTheMusic) {
     EXPECT_FALSE(Shown(Manager().videoLoader));
 }
 
+TEST_F(MemorialZone, LeavingTheZoneWithAVideoOpenGivesTheMusicBack) {
+    Manager().ShowChapterButton(4);
+    Frames(10);
+    ASSERT_TRUE(ButtonNamed("Chapter4Video1").Click());
+    EXPECT_FLOAT_EQ(Music(), 0.f);
+    Destroy(Manager().gameObject());
+    Frames(2);
+    EXPECT_FLOAT_EQ(Music(), 1.f);
+}
+
 TEST_F(MemorialZone, TheMarkersPulseTowardsAFifthAndBack) {
     GameObject* marker = GameObject::Find("ChapterSpots/Chapter1/Marker");
     ASSERT_NE(marker, nullptr);
