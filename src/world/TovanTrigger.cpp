@@ -13,31 +13,33 @@ void TovanTrigger::ShowChapterView() {
 }
 
 void TovanTrigger::OnTriggerEnter(Collider& other) {
-    if (!other.gameObject().CompareTag("Player")) {
-        return;
-    }
-    _isTriggerEntered = true;
-    if (TovanZoneManager* manager = TovanZoneManager::instance()) {
-        manager->EnterSpot(*this);
+    if (other.gameObject().CompareTag("Player")) {
+        SetEntered(true);
     }
 }
 
 void TovanTrigger::OnTriggerExit(Collider& other) {
-    if (!other.gameObject().CompareTag("Player")) {
+    if (other.gameObject().CompareTag("Player")) {
+        SetEntered(false);
+    }
+}
+
+void TovanTrigger::SetEntered(bool entered) {
+    _isTriggerEntered = entered;
+    TovanZoneManager* manager = TovanZoneManager::instance();
+    if (manager == nullptr) {
         return;
     }
-    _isTriggerEntered = false;
-    if (TovanZoneManager* manager = TovanZoneManager::instance()) {
+    if (entered) {
+        manager->EnterSpot(*this);
+    } else {
         manager->LeaveSpot(*this);
     }
 }
 
 void TovanTrigger::OnDisable() {
     if (_isTriggerEntered) {
-        _isTriggerEntered = false;
-        if (TovanZoneManager* manager = TovanZoneManager::instance()) {
-            manager->LeaveSpot(*this);
-        }
+        SetEntered(false);  // a spot that goes away is left
     }
 }
 

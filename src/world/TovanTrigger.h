@@ -18,6 +18,9 @@ protected:
     void OnTriggerEnter(Expo::Platform::Collider& other) override;
     void OnTriggerExit(Expo::Platform::Collider& other) override;
     void OnDisable() override;
+
+private:
+    void SetEntered(bool entered);
 };
 
 }  // namespace Zelvo::Project::Scripts::TovanZone

@@ -73,6 +73,14 @@ protected:
         Hub()->player->transform().SetPosition({0, 0, -12});
         Frames(12);  // past the prompt's hide
     }
+    // Opens the chapter's panel and presses its first video: the music goes off at once.
+    void PressVideo(int chapter) {
+        Manager().ShowChapterButton(chapter);
+        Frames(10);
+        const std::string name = "Chapter" + std::to_string(chapter) + "Video1";
+        ASSERT_TRUE(ButtonNamed(name).Click());
+        EXPECT_FLOAT_EQ(Music(), 0.f);
+    }
     // Frames with real time between them, for the stream opened in the background.
     bool PumpUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 3000 && !done(); ++i) {
@@ -161,10 +169,7 @@ TEST_F(MemorialZone, NoSelectedButtonOpensNothing) {
 }
 
 TEST_F(MemorialZone, AVideoPlaysWithTheMusicOffAndTheLoaderGoesWhenItStarts) {
-    Manager().ShowChapterButton(1);
-    Frames(10);
-    ASSERT_TRUE(ButtonNamed("Chapter1Video1").Click());
-    EXPECT_FLOAT_EQ(Music(), 0.f);
+    ASSERT_NO_FATAL_FAILURE(PressVideo(1));
     Frames(10);
     EXPECT_TRUE(Shown(Manager().uiViewVideoPlayer));
     EXPECT_TRUE(Shown(Manager().videoLoader));
@@ -200,10 +205,7 @@ TEST_F(MemorialZone, AVideoThatCannotPlayTakesTheLoaderDownAndSaysSo) {
 
 TEST_F(MemorialZone, ClosingWhileLoadingRestoresTheMusic) {
     http->Hold(true);
-    Manager().ShowChapterButton(3);
-    Frames(10);
-    ASSERT_TRUE(ButtonNamed("Chapter3Video1").Click());
-    EXPECT_FLOAT_EQ(Music(), 0.f);
+    ASSERT_NO_FATAL_FAILURE(PressVideo(3));
     ASSERT_TRUE(ButtonNamed("VideoPanelCloseButton").Click());
     http->ReleaseAll();
     http->Hold(false);
@@ -214,10 +216,7 @@ TEST_F(MemorialZone, ClosingWhileLoadingRestoresTheMusic) {
 }
 
 TEST_F(MemorialZone, LeavingTheZoneWithAVideoOpenGivesTheMusicBack) {
-    Manager().ShowChapterButton(4);
-    Frames(10);
-    ASSERT_TRUE(ButtonNamed("Chapter4Video1").Click());
-    EXPECT_FLOAT_EQ(Music(), 0.f);
+    ASSERT_NO_FATAL_FAILURE(PressVideo(4));
     Destroy(Manager().gameObject());
     Frames(2);
     EXPECT_FLOAT_EQ(Music(), 1.f);
