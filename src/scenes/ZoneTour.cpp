@@ -58,8 +58,9 @@ void BuildGuide(const TourFile& tour, Guides::Guide kind) {
 }
 
 std::shared_ptr<Sprite> PictureSprite(const Picture& picture) {
-    // Plain placeholders of the pictures' real sizes until the zone has its scans.
-    auto texture = std::make_shared<Texture2D>(std::max(1, picture.width), std::max(1, picture.height));
+    // Plain placeholders in the pictures' proportions (an eighth of their size, to stay light)
+    // until the zone has its scans.
+    auto texture = std::make_shared<Texture2D>(std::max(1, picture.width / 8), std::max(1, picture.height / 8));
     texture->Fill(Color::Gray());
     texture->SetName(picture.name);
     return Sprite::Create(std::move(texture), picture.name);

@@ -103,7 +103,7 @@ void GuideManager::ShowGuide(const std::string& guidePointName) {
         if (point.pointName != guidePointName) {
             continue;
         }
-        _currentGuidePoint = &point;
+        _currentGuidePoint = point;
         _currentDialogString = point.speech;
         _currentAudioClip = point.audioClip;
         if (guideView) {
@@ -113,7 +113,7 @@ void GuideManager::ShowGuide(const std::string& guidePointName) {
 }
 
 void GuideManager::GuideAnimationComplete() {
-    if (_currentGuidePoint == nullptr) {
+    if (!_currentGuidePoint) {
         return;
     }
     audioLength = _currentAudioClip ? static_cast<float>(_currentAudioClip->length) : 0.f;

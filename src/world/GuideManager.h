@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ private:
     void CloseGuideThrough();
     Expo::Platform::Task TextAnimationCo(std::string text);
 
-    const GuidePoint* _currentGuidePoint = nullptr;
+    std::optional<GuidePoint> _currentGuidePoint;
     std::string _currentDialogString;
     std::shared_ptr<Expo::Platform::AudioClip> _currentAudioClip;
     Expo::Platform::Ref<Expo::Platform::AudioSource> _audioSource;
