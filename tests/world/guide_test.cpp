@@ -100,8 +100,9 @@ TEST_F(GuideTest, TypesOneCharacterPerIntervalWhileTheVoicePlaysThenCloses) {
     Advance(1.5);
     EXPECT_EQ(g.dialogText->text(), "Hello");
     EXPECT_TRUE(g.guideView->isVisible());
-    Advance(0.9);  // 2.9 s after the show: still up
+    Advance(0.9);  // 2.9 s after the show: still up, the voice played once and ended
     EXPECT_TRUE(g.guideView->isVisible());
+    EXPECT_FALSE(Voice(g)->isPlaying());
     Advance(0.2);  // past voice + 1 s
     EXPECT_FALSE(g.guideView->isVisible());
     EXPECT_FALSE(g.skipButton->interactable);
