@@ -94,6 +94,16 @@ std::optional<ApiResponse> ExhibitionApi::Impl::Media(const ApiRequest& req) {
         }
         return Plain(200, "text/html; charset=utf-8", std::move(*html));
     }
+    // Watch pages of the hosted-video service: each sample chapter's page names its stream.
+    static const std::regex watchRe("^/watch/memorial-chapter-([1-4])$");
+    if (std::regex_match(path, m, watchRe)) {
+        const int chapter = std::stoi(m[1].str());
+        const std::string clip = "showcase-" + std::to_string((chapter - 1) % 3 + 1) + ".mp4";
+        return Plain(200, "text/html; charset=utf-8",
+                     "<!DOCTYPE html>\n<html><head><title>Memorial chapter " + m[1].str() +
+                         "</title></head><body><video controls><source src=\"/media/video/" + clip +
+                         "\" type=\"video/mp4\"></video></body></html>\n");
+    }
     if (path == "/downloads/android") {
         return Plain(200, "text/html; charset=utf-8",
                      "<!DOCTYPE html>\n<html><head><title>Get the app</title></head><body><h1>Get the app"

@@ -325,6 +325,7 @@ void ChatUI::ResetContent() {
 void ChatUI::ClearChatItems() {
     EnsureStarted();
     ResetContent();
+    ++m_clears;
 }
 
 void ChatUI::resetTimeTag() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,7 @@ public:
     void resetTimeTag();                           // timeTag := today 00:00:00.
     const ChatItem* GetChatItem(int index) const;  // None out of range.
     const std::vector<ChatItem>& GetChatItems() const { return chatItems; }
+    std::uint64_t clearCount() const { return m_clears; }  // ClearChatItems calls so far.
 
 protected:
     void Start() override;
@@ -100,4 +102,5 @@ private:
 
     Expo::Platform::Subscription m_endEdit;
     bool m_started = false;
+    std::uint64_t m_clears = 0;
 };

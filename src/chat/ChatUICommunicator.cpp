@@ -72,6 +72,7 @@ void ChatUICommunicator::OnStartNewChat(const std::string& windowId) {
     }
     chatWindowId = windowId;
     m_awaitingEcho.clear();
+    m_heldIds.clear();
 }
 
 void ChatUICommunicator::OnMessages(const std::vector<NewMessagePayload::Payload>& messages) {
@@ -81,7 +82,7 @@ void ChatUICommunicator::OnMessages(const std::vector<NewMessagePayload::Payload
         messages.size() > ChatUI::kMaxChatItems ? messages.size() - ChatUI::kMaxChatItems : 0;
     for (std::size_t i = 0; i < skipped; ++i) {
         const auto& message = messages[i];
-        if (IsEchoOfShown(message) || !chatUIInstance) {
+        if (AlreadyHeld(message) || IsEchoOfShown(message) || !chatUIInstance) {
             continue;
         }
         const std::optional<Expo::Chat::ChatTimePoint> t =
@@ -93,6 +94,18 @@ void ChatUICommunicator::OnMessages(const std::vector<NewMessagePayload::Payload
     for (std::size_t i = skipped; i < messages.size(); ++i) {
         OnMessage(messages[i]);
     }
+}
+
+bool ChatUICommunicator::AlreadyHeld(const NewMessagePayload::Payload& message) {
+    if (message.id == 0) {
+        return false;  // no id: nothing to tell copies apart by
+    }
+    // A cleared window holds nothing any more.
+    if (chatUIInstance && chatUIInstance->clearCount() != m_heldSince) {
+        m_heldIds.clear();
+        m_heldSince = chatUIInstance->clearCount();
+    }
+    return !m_heldIds.insert(message.id).second;
 }
 
 bool ChatUICommunicator::IsEchoOfShown(const NewMessagePayload::Payload& message) {
@@ -123,7 +136,7 @@ void ChatUICommunicator::OnMessage(const NewMessagePayload::Payload& message) {
             Log::Warning("chat: a message date that cannot be read: " + message.createdAt);
         }
     }
-    if (IsEchoOfShown(message)) {
+    if (AlreadyHeld(message) || IsEchoOfShown(message)) {
         return;
     }
     const std::optional<std::int32_t> own = chat ? chat->GetOwnUserId() : std::nullopt;

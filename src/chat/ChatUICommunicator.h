@@ -3,7 +3,9 @@
 // and sends what the visitor types over the chat socket.
 //
 // The backend echoes the visitor's own messages back; each text sent waits for
-// its echo, which is then not shown a second time. A text typed while the
+// its echo, which is then not shown a second time. A message the window already
+// holds (by its id) is not placed again: a text sent while the history is loading
+// comes back both as an echo and in the history. A text typed while the
 // socket is not open is shown with a notice that it was not sent. What comes
 // from the backend is shown as plain text: its markup is escaped.
 #pragma once
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "chat/ChatUI.h"
@@ -43,7 +46,10 @@ private:
     void OnMessage(const NewMessagePayload::Payload& message);
     void OnChatMessage(const std::string& text, ChatUI::enumChatMessageType type);
     bool IsEchoOfShown(const NewMessagePayload::Payload& message);  // Consumes the awaited echo.
+    bool AlreadyHeld(const NewMessagePayload::Payload& message);     // Marks it held when new.
 
     std::vector<Expo::Platform::Subscription> m_subscriptions;
     std::deque<std::string> m_awaitingEcho;  // own texts sent, oldest first
+    std::unordered_set<std::int32_t> m_heldIds;  // backend ids of the messages this window holds
+    std::uint64_t m_heldSince = 0;               // the window's clear count when m_heldIds began
 };

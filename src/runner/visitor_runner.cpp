@@ -352,13 +352,21 @@ VisitorRunner::Status VisitorRunner::PollType(const Step& step, const std::strin
     if (field && !field->text().empty()) {
         field->SetText("");  // Select all and delete, as a person replacing the text would.
     }
+    // The most the field held while typing: an end-of-edit handler may empty it (a chat input
+    // sends and clears itself), which is not the field refusing the text.
+    std::string kept;
+    const Subscription typed = field->onValueChanged.Subscribe([&kept](const std::string& t) {
+        if (t.size() >= kept.size()) {
+            kept = t;
+        }
+    });
     if (field && !field->Type(text)) {
         return {Progress::Pending, Name(step.target) + " does not take input"};
     }
-    if (field && field->text() != text) {
+    if (field && kept != text) {
         // The field filtered or cut the text; say so without echoing it (it may be secret).
         Log::Warning("script line " + std::to_string(step.line) + ": " + step.target.ToString() + " kept " +
-                     std::to_string(field->text().size()) + " of " + std::to_string(text.size()) +
+                     std::to_string(kept.size()) + " of " + std::to_string(text.size()) +
                      " typed bytes");
     }
     return {Progress::Done, {}};

@@ -20,6 +20,7 @@
 #include "scenes/WorldZoneChoice.h"
 #include "scenes/ZoneBranding.h"
 #include "scenes/ZoneData.h"
+#include "scenes/ZoneTour.h"
 #include "scenes/templates/BasicPopup.h"
 #include "world/AvatarAppearanceHandler.h"
 #include "world/CameraController.h"
@@ -388,7 +389,10 @@ void RegisterMultiplayerBaseScene(const Config& config) {
     SceneManager::Register(kMultiplayerBaseScene,
                            [config, w = world.Value()](Scene) { BuildBaseScene(config, w); });
     for (const Zones::ZoneEntry& zone : world.Value().zones) {
-        SceneManager::Register(zone.scene, [file = zone.file](Scene) { BuildZone(file); });
+        SceneManager::Register(zone.scene, [config, file = zone.file](Scene) {
+            BuildZone(file);
+            Tour::BuildZoneTour(config, file);
+        });
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/LoadTexture.h"
 #include "media/CustomVideoController.h"
 #include "platform/ui.h"
 #include "platform/world3d.h"
+#include "scenes/ChatWindow.h"
 #include "scenes/SceneKit.h"
 #include "stalls/AnalyticsManager.h"
 #include "stalls/ContactShare.h"
@@ -145,6 +147,18 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
     corridor.webViewSystemController = &web;
     SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "MeetingButton", "Join meeting"), web,
                       [](Gallery::Handlers::WebViewSystemController& w) { w.GotoZoomMeeting(); });
+
+    // The chat with the staff of the stall the visitor is at; none once the visitor has walked away.
+    const ChatWindow::Window chat = ChatWindow::Build(canvas.gameObject());
+    SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "ChatButton", "Chat"), corridor,
+                      [chat, root = Ref<GameObject>(chat.root)](Gallery::CorridorSceneReferenceManager& c) {
+                          const std::optional<int> exhibitor = c.PresentExhibitorID();
+                          if (!exhibitor || !root) {
+                              return;
+                          }
+                          ChatWindow::Window window = chat;
+                          ChatWindow::Open(window, *exhibitor);
+                      });
 
     UI::UIView& playerView = SceneKit::ClosablePanel(canvas.gameObject(), "VideoPlayerView");
     GameObject& screenObject = UI::CreateUIObject("VideoScreen", &playerView.gameObject());

@@ -6,8 +6,8 @@
 //   StallSlots/<slot>      trigger volume, StallBody, Logo256, Logo128, Banner_1..4,
 //                          Screen_1..3 (button TvButton), Executive/Male|Female
 //   HallCanvas             InteractionButtonView (InteractionButton), InteractionView
-//                          (ShareContactButton, ContactShareStatus, MeetingButton,
-//                          InteractionViewCloseButton), VideoPlayerView (VideoScreen,
+//                          (ShareContactButton, ContactShareStatus, MeetingButton, ChatButton,
+//                          InteractionViewCloseButton), ChatWindow (see ChatWindow.h), VideoPlayerView (VideoScreen,
 //                          VideoPlayButton, VideoCloseButton, VideoPlayerViewCloseButton)
 #pragma once
 

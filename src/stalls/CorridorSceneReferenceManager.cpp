@@ -70,4 +70,11 @@ std::string CorridorSceneReferenceManager::PresentStallSlug() const {
     return m_presentStall ? m_presentStall->stall_slug : std::string();
 }
 
+std::optional<int> CorridorSceneReferenceManager::PresentExhibitorID() const {
+    if (!m_presentStall) {
+        return std::nullopt;
+    }
+    return m_presentStall->exhibitorID;
+}
+
 }  // namespace Zelvo::Project::Scripts::Exhibitor_Gallery

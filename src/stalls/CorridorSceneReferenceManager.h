@@ -9,6 +9,7 @@
 // pending, so a visit cut short sends nothing late.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
     void LeaveStall(StallCustomization::StallScript& stall);
     // The slug of the stall the visitor is at now; empty when at none.
     std::string PresentStallSlug() const;
+    // The exhibitor of the stall the visitor is at now; none when at none.
+    std::optional<int> PresentExhibitorID() const;
 
     static constexpr double kAnalyticsDelay = 0.5;
 

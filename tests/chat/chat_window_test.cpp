@@ -286,6 +286,40 @@ TEST_F(ChatWindowTest, ATypedMessageGoesOutOnceAndItsEchoIsNotShownAgain) {
                                                  "L Acme Staff: Hello! How can we help?"}));
 }
 
+TEST_F(ChatWindowTest, ATextSentWhileTheHistoryLoadsIsShownOnceWhicheverCopyComesFirst) {
+    OpenChat();
+    // The echo first, then a history answer that already holds the text.
+    Type("first");
+    peer->PeerMessage(Frame(5, kOwnId, "first"));
+    Frames(2);
+    http->Reply(HttpMatch::Exact("GET", Url("/api/v1/chat/w-9/messages")),
+                HttpResponse::FromStatus(200, "{\"data\":[" + MessageJson(5, kOwnId, "first", "") + "]}"));
+    chat->GetAllChatMessages(kWindow);
+    Frames(3);
+    // The history first, then the echo.
+    Type("second");
+    http->Reply(HttpMatch::Exact("GET", Url("/api/v1/chat/w-9/messages")),
+                HttpResponse::FromStatus(200, "{\"data\":[" + MessageJson(5, kOwnId, "first", "") + "," +
+                                                  MessageJson(6, kOwnId, "second", "") + "]}"));
+    chat->GetAllChatMessages(kWindow);
+    Frames(3);
+    peer->PeerMessage(Frame(6, kOwnId, "second"));
+    Frames(2);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"T 10:20", "R first", "R second"}));
+}
+
+TEST_F(ChatWindowTest, AHistoryLoadedAgainIntoAClearedWindowIsPlacedAgain) {
+    const std::string history = "[" + MessageJson(3, kStaffId, "Welcome", "") + "]";
+    OpenChat(history);
+    ASSERT_EQ(Items(), (std::vector<std::string>{"T 10:20", "L Acme Staff: Welcome"}));
+    window.ui->ClearChatItems();
+    http->Reply(HttpMatch::Exact("GET", Url("/api/v1/chat/w-9/messages")),
+                HttpResponse::FromStatus(200, "{\"data\":" + history + "}"));
+    chat->GetAllChatMessages(kWindow);
+    Frames(3);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"T 10:20", "L Acme Staff: Welcome"}));
+}
+
 TEST_F(ChatWindowTest, AMessageTypedWhileTheSocketIsClosedIsShownAsNotSent) {
     OpenChat("[]", /*socketOpen=*/false);
     Type("anyone there?");

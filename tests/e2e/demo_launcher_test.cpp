@@ -75,6 +75,11 @@ TEST(DemoLauncher, RunsTheDemoVisitorsAgainstThePeersAndTheyMeet) {
         << ok.output;
     EXPECT_TRUE(Labelled(ok.output, 1, "room \"Exhibitor_Hall_0")) << ok.output;
     EXPECT_FALSE(Labelled(ok.output, 1, "popup \"Disconnected\"")) << ok.output;
+    // At a stall her message and the staff's answer, then the memorial's newspaper and video.
+    EXPECT_TRUE(Labelled(ok.output, 1, "Text MessageText \"Do you ship to Norway?\"")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 1, "Text MessageText \"Haat Online: Thank you for your message!")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 1, "Image NewspaperImage sprite=Chapter 1 Newspaper")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 1, "RawImage VideoScreen texture=160x90 http")) << ok.output;
 }
 
 TEST(DemoLauncher, AFailingVisitFailsTheDemo) {

@@ -3,7 +3,8 @@
 // from the backend's sample exhibitors, stays at a stall and shares contact details;
 // the backend has recorded the stall view and the share under the stall's slug. The
 // zone's exhibitors page over two halls, each shown once; the stall visit script does
-// the same as a visitor would.
+// the same as a visitor would. At a stall the visitor also chats with the exhibitor's
+// staff over the chat backend.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "chat/ChatUI.h"
+#include "chat/ChatUICommunicator.h"
 #include "e2e/journey_support.h"
 #include "lobby/ExhibitorInfoHolder.h"
 #include "platform/engine.h"
@@ -84,6 +87,38 @@ protected:
     std::string Served(const std::string& address) const {
         return !address.empty() && address[0] == '/' ? BackendUrl() + address : address;
     }
+    // Signs in, picks the zone category as its toggle does and tours into a hall whose first
+    // large stall is dressed.
+    void TourToFirstStall(const std::string& category) {
+        SignInToTheLobby();
+        if (HasFatalFailure()) {
+            return;
+        }
+        auto* holder = Zelvo::Project::Scripts::Menu_Scene::Events::ExhibitorInfoHolder::Instance();
+        ASSERT_NE(holder, nullptr);
+        holder->categorySlug = category;
+        ASSERT_TRUE(Tap("StartTourButton"));
+        ASSERT_TRUE(RunUntil([] { return DressedStall("LargeStall_1") != nullptr; }));
+    }
+    // "R text" / "L text" per bubble, "T hh:mm" per time tag, in placing order.
+    static std::vector<std::string> Items(const ChatUI& ui) {
+        std::vector<std::string> out;
+        for (const ChatItem& item : ui.GetChatItems()) {
+            const std::string text = item.text.value_or("");
+            switch (item.itemType) {
+                case ChatItem::enumChatItemType::RightChatMessage:
+                    out.push_back("R " + text);
+                    break;
+                case ChatItem::enumChatItemType::LeftChatMessage:
+                    out.push_back("L " + text);
+                    break;
+                default:
+                    out.push_back("T " + text);
+                    break;
+            }
+        }
+        return out;
+    }
     // A dev route's answer: its text and the parsed document.
     std::pair<std::string, Json::Document> Dump(const std::string& route) {
         HttpResponse r = Fetch(HttpRequest::Get(BackendUrl() + route));
@@ -92,13 +127,7 @@ protected:
 };
 
 TEST_F(StallJourney, AStallOfTheChosenZoneIsDressedViewedAndGetsTheContact) {
-    SignInToTheLobby();
-
-    auto* holder = Zelvo::Project::Scripts::Menu_Scene::Events::ExhibitorInfoHolder::Instance();
-    ASSERT_NE(holder, nullptr);
-    holder->categorySlug = "e-commerce";  // as the zone toggle sets it
-    ASSERT_TRUE(Tap("StartTourButton"));
-    ASSERT_TRUE(RunUntil([] { return DressedStall("LargeStall_1") != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(TourToFirstStall("e-commerce"));  // as the zone toggle sets it
     StallScript& stall = *DressedStall("LargeStall_1");
     const std::string slug = stall.stall_slug;
     ASSERT_TRUE(RunUntil([&] { return stall.brandLogo256->sharedMaterial()->mainTexture() != nullptr; }));
@@ -283,6 +312,47 @@ TEST_F(StallJourney, TheStallVisitScriptIsRecordedUnderTheStallsSlug) {
     const auto [sharesText, shares] = Dump("/dev/contact-shares");
     ASSERT_GE(shares.Get("data").Size(), 1u) << sharesText;
     EXPECT_EQ(shares.Get("data").At(shares.Get("data").Size() - 1).GetString("exhibitor"), slug);
+// At a stall the visitor opens the chat from its actions: the history loads, the typed text
+// goes out on the chat socket and shows once on the right, and the staff's answer shows on
+// the left with the company's name and a time tag.
+TEST_F(StallJourney, AtAStallTheVisitorChatsWithTheStaff) {
+    ASSERT_NO_FATAL_FAILURE(TourToFirstStall("e-commerce"));
+    StallScript& stall = *DressedStall("LargeStall_1");
+
+    stall.TriggerEnter();
+    ASSERT_TRUE(RunUntil([] { return Click("InteractionButton"); }));
+    ASSERT_TRUE(RunUntil([] { return Visible("InteractionView"); }));
+    ASSERT_TRUE(Click("ChatButton"));
+    auto* communicator = FindObjectOfType<ChatUICommunicator>();
+    ASSERT_NE(communicator, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !communicator->chatWindowId.empty(); }));
+    const std::string company = communicator->exhibitorNameText->text();
+    EXPECT_FALSE(company.empty());
+    ChatUI& ui = *communicator->chatUIInstance;
+    const std::size_t before = ui.GetChatItems().size();  // the history, placed on opening
+
+    ASSERT_TRUE(Type("MessageInput", "Do you ship to Norway?"));
+    EXPECT_EQ(Items(ui).back(), "R Do you ship to Norway?");  // shown at once
+    ASSERT_TRUE(RunUntil([&] {
+        const auto items = Items(ui);
+        return !items.empty() && items.back().rfind("L ", 0) == 0;
+    }));
+    client->engine().RunFrame(1.0 / 60);  // anything late would land now
+
+    const std::vector<std::string> all = Items(ui);
+    const std::vector<std::string> added(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    ASSERT_GE(added.size(), 2u);
+    std::size_t rights = 0;
+    for (const std::string& item : added) {
+        rights += item == "R Do you ship to Norway?" ? 1 : 0;
+    }
+    EXPECT_EQ(rights, 1u) << testing::PrintToString(added);  // the backend's echo is not shown again
+    EXPECT_EQ(added.back(),
+              "L <b><i>" + company + ": </i></b>" +
+                  "Thank you for your message! Someone from our team will be with you shortly.");
+    // The first item of a chat opened today is a time tag (the tag clock starts at midnight).
+    ASSERT_FALSE(ui.GetChatItems().empty());
+    EXPECT_EQ(ui.GetChatItems().front().itemType, ChatItem::enumChatItemType::DateTimeTag);
 }
 
 }  // namespace

@@ -156,6 +156,14 @@ struct RunnerFixture : ::testing::Test {
         InputField& otp = AddInputField(root, "Otp", ContentType::Pin);
         otp.onEndEdit.AddListener([this](std::string text) { record.endEdits.push_back("otp " + text); });
         Toggle& remember = AddToggle(root, "Remember", "Remember me", false);
+        InputField& short_ = AddInputField(root, "Short");
+        short_.characterLimit = 4;
+        InputField& message = AddInputField(root, "Message");  // sends and empties itself, as a chat input
+        message.onEndEdit.AddListener([ref = Ref<InputField>(message)](std::string) {
+            if (ref) {
+                ref->SetText("");
+            }
+        });
 
         GameObject& group = CreateUIObject("Gender", &root);
         ToggleGroup& genders = group.AddComponent<ToggleGroup>();
@@ -260,6 +268,17 @@ TEST_F(RunnerFixture, TypesTogglesAndTapsLikeAPerson) {
     EXPECT_EQ(record.endEdits, (std::vector<std::string>{"0171", "01711000000"}));
     EXPECT_TRUE(Has("scene \"Form\""));
     EXPECT_TRUE(Has("end: script completed"));
+}
+
+TEST_F(RunnerFixture, TypingWarnsOnlyWhenTheFieldRefusedSomeOfTheText) {
+    LogCapture log;
+    RunResult r =
+        Run("wait scene Form\n"
+            "type Message \"hello there\"\n"
+            "type Short 123456\n");
+    ASSERT_TRUE(r.ok) << r.reason << "\n" << out.str();
+    EXPECT_FALSE(log.Contains("Message kept")) << log.Joined();
+    EXPECT_TRUE(log.Contains("line 3: Short kept 4 of 6 typed bytes")) << log.Joined();
 }
 
 TEST_F(RunnerFixture, WaitsForLateTextWithinItsLimit) {

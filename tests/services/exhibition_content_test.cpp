@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "platform/hosted_video.h"
 #include "service_test_support.h"
 
 using namespace ServiceTests;
@@ -306,6 +307,22 @@ TEST_F(Content, MediaRoutesRefuseNamesOutsideTheirFolders) {
           "/media/brochures/unknown-company.pdf", "/media/art/unknown-kind/x.png",
           "/pages/meeting/unknown-company", "/media/profile-pictures/nothing.png"}) {
         EXPECT_EQ(client->Get(path).status, 404) << path;
+    }
+}
+
+TEST_F(Content, TheSampleChaptersHaveWatchPagesThatNameAPlayableStream) {
+    for (int chapter = 1; chapter <= 4; ++chapter) {
+        const std::string page = "/watch/memorial-chapter-" + std::to_string(chapter);
+        Reply r = client->Get(page);
+        ASSERT_EQ(r.status, 200) << page;
+        const auto stream = Expo::Platform::HostedVideoStreamOf(server->BaseUrl() + page, r.body);
+        ASSERT_TRUE(stream.has_value()) << r.body;
+        Reply video = Follow(*stream);
+        EXPECT_EQ(video.status, 200);
+        EXPECT_EQ(video.contentType.substr(0, 9), "video/mp4");
+    }
+    for (const char* page : {"/watch/memorial-chapter-0", "/watch/memorial-chapter-5", "/watch/"}) {
+        EXPECT_EQ(client->Get(page).status, 404) << page;
     }
 }
 
