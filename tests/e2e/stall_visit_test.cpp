@@ -312,6 +312,8 @@ TEST_F(StallJourney, TheStallVisitScriptIsRecordedUnderTheStallsSlug) {
     const auto [sharesText, shares] = Dump("/dev/contact-shares");
     ASSERT_GE(shares.Get("data").Size(), 1u) << sharesText;
     EXPECT_EQ(shares.Get("data").At(shares.Get("data").Size() - 1).GetString("exhibitor"), slug);
+}
+
 // At a stall the visitor opens the chat from its actions: the history loads, the typed text
 // goes out on the chat socket and shows once on the right, and the staff's answer shows on
 // the left with the company's name and a time tag.
