@@ -74,6 +74,7 @@ TEST(DemoLauncher, RunsTheDemoVisitorsAgainstThePeersAndTheyMeet) {
     EXPECT_TRUE(Labelled(ok.output, 2, "name plate \"Nadia Rahman\", female avatar: hair 1, shirt 1"))
         << ok.output;
     EXPECT_TRUE(Labelled(ok.output, 1, "room \"Exhibitor_Hall_0")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 2, "voice of \"Nadia Rahman\" heard")) << ok.output;
     EXPECT_FALSE(Labelled(ok.output, 1, "popup \"Disconnected\"")) << ok.output;
 }
 
