@@ -75,6 +75,9 @@ TEST(DemoLauncher, RunsTheDemoVisitorsAgainstThePeersAndTheyMeet) {
         << ok.output;
     EXPECT_TRUE(Labelled(ok.output, 1, "room \"Exhibitor_Hall_0")) << ok.output;
     EXPECT_TRUE(Labelled(ok.output, 2, "voice of \"Nadia Rahman\" heard")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 2, "skin tone 0, picture 512x341")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 1, "saved picture \"Gallery/Selfie_Zelvo2020_")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 2, "player \"Nadia Rahman\" shows the phone")) << ok.output;
     EXPECT_FALSE(Labelled(ok.output, 1, "popup \"Disconnected\"")) << ok.output;
 }
 
