@@ -21,14 +21,9 @@
 
 namespace {
 
-const std::string kRoot = std::string(EXPO_TEST_FIXTURES) + "/../..";
+using E2e::ReadAll;
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::string kRoot = std::string(EXPO_TEST_FIXTURES) + "/../..";
 
 // One voice heard by the listener: where its line stands in the transcript and how long
 // it was heard (negative while it has not stopped).
