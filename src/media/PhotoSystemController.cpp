@@ -1,6 +1,7 @@
 #include "media/PhotoSystemController.h"
 
 #include "app/AllUrls.h"
+#include "app/AppManager.h"
 #include "app/BackendRequest.h"
 #include "app/UserInfo.h"
 #include "avatar/ReferenceManagerCustomization.h"
@@ -10,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/ui.h"
+#include "world/UserInfoUiController.h"
 
 namespace Zelvo::Project::Scripts::Scripts {
 
@@ -221,10 +223,26 @@ void PhotoSystemController::UploadUserImage() {
         const Core::BackendReply reply = co_await sending;
         if (reply.TransportFailed()) {
             Log::Info("upload failed for error. " + reply.ErrorText());
-        } else {
-            Log::Info("Upload Complete");
+            co_return;
         }
+        Log::Info("Upload Complete");
+        AdoptUploadedPicture(reply.ParseOrEmpty<ProfilePictureResponse>());
     }(request));
+}
+
+void PhotoSystemController::AdoptUploadedPicture(const ProfilePictureResponse& answer) {
+    // The picture goes with the avatar's appearance to the others from now on, not only
+    // after the next profile fetch.
+    const std::string& url = answer.data.profile_picture;
+    if (answer.statusCode != Core::kStatusSuccess || !Multiplayer::UserInfoUiController::IsWebAddress(url)) {
+        return;
+    }
+    if (Core::AppManager* app = Core::AppManager::Instance()) {
+        app->userImage = url;
+    }
+    if (Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance()) {
+        user->userInfoResponse.data.profile_picture = url;
+    }
 }
 
 void PhotoSystemController::TakePicturePermission() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "media/ProfilePictureResponse.h"
 #include "platform/engine.h"
 #include "platform/photos.h"
 #include "platform/ui.h"
@@ -51,6 +52,8 @@ private:
     void DownloadProfilePicture();
     void LoadFromLocalFile();
     void UploadUserImage();
+    static void AdoptUploadedPicture(
+        const ProfilePictureResponse& answer);  // The served address, once known.
     void ShowPicked(const std::shared_ptr<Expo::Platform::Texture2D>& picture);
     Expo::Platform::Task CaptureAtEndOfFrame();
 

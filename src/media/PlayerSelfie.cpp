@@ -49,10 +49,18 @@ bool PlayerSelfie::IsOwn() const {
     return view == nullptr || view->IsMine();
 }
 
+OwnedEvent<PlayerSelfie, PlayerSelfie&, bool>& PlayerSelfie::mobileChanged() {
+    static OwnedEvent<PlayerSelfie, PlayerSelfie&, bool> event;
+    return event;
+}
+
 void PlayerSelfie::SetMobile(bool shown) {
-    if (GameObject* phone = mobile.get()) {
-        phone->SetActive(shown);
+    GameObject* phone = mobile.get();
+    if (phone == nullptr || phone->activeSelf() == shown) {
+        return;
     }
+    phone->SetActive(shown);
+    mobileChanged().Raise(*this, shown);
 }
 
 void PlayerSelfie::SendOrSet(const char* call, bool shown) {

@@ -24,6 +24,9 @@ public:
     void StopUserInteraction();
     void StartUserInteraction();
 
+    // Raised whenever an avatar's phone prop shows (true) or hides (false), whoever asked.
+    static Expo::Platform::OwnedEvent<PlayerSelfie, PlayerSelfie&, bool>& mobileChanged();
+
     static constexpr const char* kShowCall = "RPCShowMobile";
     static constexpr const char* kHideCall = "RPCHideMobile";
 

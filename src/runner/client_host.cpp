@@ -28,6 +28,7 @@
 #include "runner/observer.h"
 #include "runner/script_clock.h"
 #include "runner/transcript.h"
+#include "runner/voice_steps.h"
 #include "runner/world_steps.h"
 #include "scenes/SceneLook.h"
 #include "scenes/register_all.h"
@@ -192,6 +193,7 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
 }
 
 ClientHost::~ClientHost() {
+    m_voiceObserver.reset();
     m_worldObserver.reset();
     m_observer.reset();
     Photos::Install(nullptr, nullptr);
@@ -246,6 +248,7 @@ Result<void> ClientHost::Start() {
     m_voice = std::move(voice->client);
     m_voiceOutput = std::move(voice->output);
     Voice::SetClient(m_voice);
+    m_voiceObserver = std::make_unique<VoiceObserver>(*m_engine, *m_transcript, m_voiceOutput);
 
     if (m_options.registerScenes) {
         m_options.registerScenes(config);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/ui/format.h"
+#include "runner/voice_steps.h"
 #include "runner/world_steps.h"
 
 namespace Expo::Runner {
@@ -286,6 +287,29 @@ std::string FillWorld(const std::vector<Word>& args, Step& step) {
     return ParseWorldStep(keyword, plain, step, duration).value_or("not a step of the world");
 }
 
+// The voice controls' switches set their toggles as "set" does.
+std::string FillVoiceSwitch(const Word& value, const char* toggle, Step& step) {
+    if (value.quoted || (value.text != "on" && value.text != "off")) {
+        return "a voice switch is \"on\" or \"off\", not " + Quote(value.text);
+    }
+    step.on = value.text == "on";
+    step.target = Target{toggle, 1};
+    return {};
+}
+
+std::string FillTransmit(const std::vector<Word>& args, Step& step) {
+    return FillVoiceSwitch(args[0], kTransmitToggle, step);
+}
+
+std::string FillMute(const std::vector<Word>& args, Step& step) {
+    return FillVoiceSwitch(args[0], kMuteToggle, step);
+}
+
+std::string FillVoiceName(const std::vector<Word>& args, Step& step) {
+    step.text = args[0].text;
+    return step.text.empty() ? "wait voice needs the name of the player to hear" : std::string();
+}
+
 // One row per step. A name of two words ("wait scene") is matched before the
 // one-word row of the same keyword ("wait DURATION").
 struct StepRule {
@@ -320,6 +344,9 @@ constexpr StepRule kStepRules[] = {
     {"wait near", StepKind::WaitNear, 0, 4, false, "OBJECT [METRES] [within DURATION]", FillWorld},
     {"pick", StepKind::PickFile, 1, 1, false, "FILE", FillText},
     {"wait player", StepKind::WaitPlayer, 0, 3, false, "NAME [within DURATION]", FillWorld},
+    {"voice transmit", StepKind::VoiceTransmit, 1, 1, true, "on|off", FillTransmit},
+    {"voice mute", StepKind::VoiceMute, 1, 1, true, "on|off", FillMute},
+    {"wait voice", StepKind::WaitVoice, 1, 1, true, "NAME", FillVoiceName},
 };
 
 std::string_view FirstWord(std::string_view name) {

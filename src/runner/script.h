@@ -19,6 +19,7 @@
 //   screenshot "lobby.png"               save a picture of the screen (PNG)
 //   quit                                 end the visit
 //   joystick, drag camera, wait room|inside|near: the world's steps (runner/world_steps.h)
+//   voice transmit|mute on|off, wait voice NAME: voice (runner/voice_steps.h)
 //
 // Words are separated by blanks; a value with blanks is written in double quotes
 // ("\"" and "\\" inside). A '#' that starts a word starts a comment. Every step that
@@ -54,6 +55,10 @@ enum class StepKind {
     WaitPlayer,  // text = the name on another player's plate
     Screenshot,  // text = file
     PickFile,    // text = the picture file the next gallery pick or file dialog answers with
+    // Voice (runner/voice_steps.h).
+    VoiceTransmit,  // target = the transmit toggle, on
+    VoiceMute,      // target = the mute toggle, on
+    WaitVoice,      // text = the name of the player heard
 };
 
 std::string_view ToString(StepKind kind);  // The step's keyword as written ("wait scene", "tap").

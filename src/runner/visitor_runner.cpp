@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "runner/dev_outbox.h"
 #include "runner/script_clock.h"
+#include "runner/voice_steps.h"
 #include "runner/world_steps.h"
 
 namespace Expo::Runner {
@@ -36,6 +37,8 @@ bool IsActionStep(StepKind kind) {
         case StepKind::Tap:
         case StepKind::Type:
         case StepKind::SetToggle:
+        case StepKind::VoiceTransmit:
+        case StepKind::VoiceMute:
         case StepKind::PressPopup:
         case StepKind::Back:
         case StepKind::Code:
@@ -168,7 +171,8 @@ RunResult VisitorRunner::Run(const Script& script) {
             m_transcript.StepStarted(step.line, EchoText(step));
         }
         BeginStep(step);
-        if ((step.kind == StepKind::WaitRoom && step.count > 1) || step.kind == StepKind::WaitPlayer) {
+        if ((step.kind == StepKind::WaitRoom && step.count > 1) || step.kind == StepKind::WaitPlayer ||
+            step.kind == StepKind::WaitVoice) {
             m_waitingForOthers = m_engine.AddIoSource([] {}, [] { return true; });
         }
         if (step.kind == StepKind::Quit) {
@@ -221,6 +225,7 @@ RunResult VisitorRunner::Run(const Script& script) {
 void VisitorRunner::BeginStep(const Step& step) {
     const double now = Now();
     m_deadline = now + (step.kind == StepKind::Sleep ? step.seconds : step.limit);
+    m_stepStartedAt = now;
     m_retryAt.reset();
     m_codePhase = CodePhase::FindInput;
     m_code.clear();
@@ -236,6 +241,8 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
         case StepKind::Type:
             return PollType(step, step.text);
         case StepKind::SetToggle:
+        case StepKind::VoiceTransmit:
+        case StepKind::VoiceMute:
             return PollToggle(step);
         case StepKind::Sleep:
             return {Progress::Pending, "waiting"};
@@ -288,6 +295,16 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
             }
             if (Result<void> saved = m_options.screenshot(step.text); !saved) {
                 return {Progress::Failed, "no screenshot was taken: " + saved.Error()};
+            }
+            return {Progress::Done, {}};
+        }
+        case StepKind::WaitVoice: {
+            const VoiceObserver* voices = VoiceObserver::Current();
+            if (voices == nullptr) {
+                return {Progress::Failed, "this client has no voice output to listen to"};
+            }
+            if (voices->LastHeard(step.text) < m_stepStartedAt) {
+                return {Progress::Pending, "the voice of " + UI::Quote(step.text) + " is not heard"};
             }
             return {Progress::Done, {}};
         }

@@ -122,6 +122,7 @@ private:
 
     // State of the running step.
     double m_deadline = 0;
+    double m_stepStartedAt = 0;  // Engine time (unscaled) at which the running step began.
     std::optional<double> m_retryAt;
     enum class CodePhase { FindInput, Read, Reading, Type } m_codePhase = CodePhase::FindInput;
     std::string m_code;                               // The code to type (secret).

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "media/PlayerSelfie.h"
 #include "platform/realtime.h"
 #include "platform/ui/format.h"
 #include "world/AvatarAppearanceHandler.h"
@@ -21,6 +22,7 @@ using namespace Expo::Platform;
 using Zelvo::Project::Scripts::Multiplayer::AvatarAppearanceHandler;
 using Zelvo::Project::Scripts::Multiplayer::CharacterTriggerController;
 using Zelvo::Project::Scripts::Multiplayer::MultiplayerReferenceManager;
+using Zelvo::Project::Scripts::Multiplayer::PlayerSelfie;
 using Zelvo::Project::Scripts::Multiplayer::UserInfoUiController;
 using Progress = WorldStepResult::Progress;
 
@@ -355,8 +357,17 @@ std::string WorldSteps::DumpLines() {
         std::snprintf(text, sizeof text, "Player %d at (%.2f, %.2f, %.2f): name plate ",
                       view->ownerActorNumber(), q.x, q.y, q.z);
         lines += "\n" + std::string(text) + UI::Quote(PlateName(*other));
+        // The plate's picture, once downloaded, ends the line.
+        std::string picture;
+        if (const UserInfoUiController* plate = other->userInfoUiController.get()) {
+            const UI::Image* image = plate->userImageUi.get();
+            if (image != nullptr && image->sprite && image->sprite->texture) {
+                picture = ", picture " + std::to_string(image->sprite->texture->width()) + "x" +
+                          std::to_string(image->sprite->texture->height());
+            }
+        }
         if (other->appliedModel.empty()) {
-            lines += ", not dressed yet";
+            lines += ", not dressed yet" + picture;
             continue;
         }
         const auto number = [](const char* what, std::int32_t v) {
@@ -376,6 +387,7 @@ std::string WorldSteps::DumpLines() {
                      number(", hat ", f.hat) + number(", face mask ", f.faceMask) +
                      number(", skin tone ", f.skinTone);
         }
+        lines += picture;
     }
     return lines;
 }
@@ -396,6 +408,19 @@ WorldObserver::WorldObserver(Transcript& transcript) : m_transcript(transcript) 
                  Players(Realtime::Service().PlayerListOthers().size() + 1));
     }));
     m_events.push_back(events.leftRoom.Subscribe([this] { RoomLine("room left"); }));
+    // Another visitor's phone prop, as their selfie pose shows it to the room.
+    m_events.push_back(PlayerSelfie::mobileChanged().Subscribe([this](PlayerSelfie& avatar, bool shown) {
+        const NetworkView* view = avatar.GetComponent<NetworkView>();
+        if (view == nullptr || view->IsMine()) {
+            return;
+        }
+        std::string name = "player " + std::to_string(view->ownerActorNumber());
+        if (const auto* look = avatar.GetComponent<AvatarAppearanceHandler>();
+            look && !PlateName(*look).empty()) {
+            name = PlateName(*look);
+        }
+        RoomLine("player " + UI::Quote(name) + (shown ? " shows the phone" : " puts the phone away"));
+    }));
 }
 
 void WorldObserver::RoomLine(const std::string& what) {

@@ -7,6 +7,7 @@
 #include "app/SwitchScene.h"
 #include "app/UiManagerSceneLoad.h"
 #include "avatar/AvatarModel.h"
+#include "chat/VoiceGUIManager.h"
 #include "media/PlayerSelfie.h"
 #include "media/SelfieHandler.h"
 #include "platform/log.h"
@@ -353,8 +354,13 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     hub.rotatePanel = &rotate;
     hub.playerController = &joystick;
     hub.camController = &orbit;
-    GameObject& voice = GameObject::Create("VoiceCanvas");
+    // The voice controls, shown once the visitor is in a room.
+    GameObject& voice = UI::CreateCanvas("VoiceCanvas").gameObject();
     hub.voiceCanvas = &voice;
+    auto& voiceControls = voice.AddComponent<::Voice::VoiceGUIManager>();
+    voiceControls.multiplayerSceneHandler = &handler;
+    voiceControls._toggleTransmit = &UI::AddToggle(voice, "TransmitToggle", "Talk", false);
+    voiceControls._toggleMute = &UI::AddToggle(voice, "MuteToggle", "Mute", false);
     controls.gameObject().SetActive(false);
     rotate.SetActive(false);
     voice.SetActive(false);

@@ -74,6 +74,10 @@ TEST(DemoLauncher, RunsTheDemoVisitorsAgainstThePeersAndTheyMeet) {
     EXPECT_TRUE(Labelled(ok.output, 2, "name plate \"Nadia Rahman\", female avatar: hair 1, shirt 1"))
         << ok.output;
     EXPECT_TRUE(Labelled(ok.output, 1, "room \"Exhibitor_Hall_0")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 2, "voice of \"Nadia Rahman\" heard")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 2, "skin tone 0, picture 512x341")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 1, "saved picture \"Gallery/Selfie_Zelvo2020_")) << ok.output;
+    EXPECT_TRUE(Labelled(ok.output, 2, "player \"Nadia Rahman\" shows the phone")) << ok.output;
     EXPECT_FALSE(Labelled(ok.output, 1, "popup \"Disconnected\"")) << ok.output;
     // At a stall her message and the staff's answer, then the memorial's newspaper and video.
     EXPECT_TRUE(Labelled(ok.output, 1, "Text MessageText \"Do you ship to Norway?\"")) << ok.output;

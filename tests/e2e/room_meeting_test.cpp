@@ -15,14 +15,9 @@
 
 namespace {
 
-const std::string kRoot = std::string(EXPO_TEST_FIXTURES) + "/../..";
+using E2e::ReadAll;
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::string kRoot = std::string(EXPO_TEST_FIXTURES) + "/../..";
 
 // The name of the room a transcript joined, or empty.
 std::string RoomJoined(const std::string& transcript) {

@@ -65,6 +65,14 @@ struct TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 };
 
+// The whole text of a file (a transcript a visitor process wrote); empty when it cannot be read.
+inline std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The demo visit (scripts/demo.visit) for a visitor alone in the world: its waits for
 // the second visitor (`wait room N` with N above 1, `wait player`), whom only the demo
 // launcher runs, are left out. Empty when the file cannot be read.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/AppManager.h"
 #include "app/UserInfo.h"
 #include "avatar/ReferenceManagerCustomization.h"
 #include "media/PhotoSystemController.h"
@@ -242,6 +243,41 @@ TEST_F(Photos, APickedPictureIsScaledShownWrittenAndUploadedAsMultipart) {
     hub->fromGalleryButton->Click();  // a second pick writes the same file and uploads again
     Frames(2);
     EXPECT_EQ(Uploads().size(), 2u);
+}
+
+// Known fault: the uploaded picture reached the other visitors only after the next sign-in;
+// the address the backend serves it at now goes with the avatar's appearance at once.
+TEST_F(Photos, TheServedAddressOfAnAcceptedUploadBecomesTheProfilePicture) {
+    struct Case {
+        const char* what;
+        long status;
+        std::string body;
+        bool adopted;
+    };
+    const std::string served = "http://backend.test/media/profile-pictures/p1.png";
+    const Case cases[] = {
+        {"accepted", 200,
+         R"({"statusCode":800200,"message":"ok","data":{"profile_picture":")" + served + "\"}}", true},
+        {"rejected", 200,
+         R"({"statusCode":800300,"message":"no","data":{"profile_picture":")" + served + "\"}}", false},
+        {"not a web address", 200,
+         R"({"statusCode":800200,"message":"ok","data":{"profile_picture":"file:///etc/passwd"}})", false},
+        {"server error", 500, R"({"statusCode":800200,"data":{"profile_picture":")" + served + "\"}}", false},
+        {"not JSON", 200, "<html>", false},
+    };
+    auto& app = GameObject::Create("App").AddComponent<Zelvo::Project::Scripts::Core::AppManager>();
+    PhotoSystemController& photos = OpenCustomization();
+    for (const Case& c : cases) {
+        app.userImage = "http://backend.test/media/profile-pictures/old.png";
+        user->userInfoResponse.data.profile_picture = app.userImage;
+        http->ReplyStatus("POST", kBase + "/api/account/profile/update", c.status, c.body);
+        photos.SaveUserTextureFile(std::make_shared<Texture2D>(8, 8));
+        Frames(3);
+        const std::string expected =
+            c.adopted ? served : "http://backend.test/media/profile-pictures/old.png";
+        EXPECT_EQ(app.userImage, expected) << c.what;
+        EXPECT_EQ(user->userInfoResponse.data.profile_picture, expected) << c.what;
+    }
 }
 
 TEST_F(Photos, ACancelledOrBrokenPickChangesNothing) {

@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"dump   # what is on screen", StepKind::Dump, "", 1, "", false, 0, 0},
         ValidCase{"quit", StepKind::Quit, "", 1, "", false, 0, 0},
         ValidCase{"screenshot \"shots/auth screen.png\"", StepKind::Screenshot, "", 1,
-                  "shots/auth screen.png", false, 0, 0}),
+                  "shots/auth screen.png", false, 0, 0},
+        ValidCase{"voice transmit on", StepKind::VoiceTransmit, "TransmitToggle", 1, "", true, 0, kDefault},
+        ValidCase{"voice mute off within 20s", StepKind::VoiceMute, "MuteToggle", 1, "", false, 0, 20},
+        ValidCase{"wait voice \"Demo Visitor\" within 30s", StepKind::WaitVoice, "", 1, "Demo Visitor", false,
+                  0, 30}),
     [](const auto& info) { return TestSupport::CaseName(info.param.line, info.index); });
 
 TEST(Script, KeepsLineNumbersAcrossCommentsAndBlankLines) {
@@ -170,7 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"screenshot \"\"", "needs a file name"}, BadCase{"code Otp \"\"", "contact"},
         BadCase{"tap Item#0", "counts from 1"}, BadCase{"tap #2", "tap ELEMENT"},
         BadCase{"tap Panel//Button", "empty name"}, BadCase{"tap /Panel", "empty name"},
-        BadCase{"tap \"\"", "needs a name"}),
+        BadCase{"tap \"\"", "needs a name"}, BadCase{"voice transmit", "voice transmit on|off"},
+        BadCase{"voice transmit yes", "\"on\" or \"off\""}, BadCase{"voice", "expected: voice"},
+        BadCase{"voice mute on off", "voice mute on|off"}, BadCase{"wait voice", "wait voice NAME"},
+        BadCase{"wait voice \"\"", "name of the player"}),
     [](const auto& info) { return TestSupport::CaseName(info.param.line, info.index); });
 
 TEST(Script, ReportsEveryBadLineAndKeepsTheGoodOnes) {

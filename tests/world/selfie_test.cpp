@@ -73,6 +73,10 @@ TEST_F(Selfie, TheOwnersPhoneIsShownToTheRoomAndOnlyTheOwnerSends) {
     ASSERT_NE(mine, nullptr);
     ASSERT_NE(theirs, nullptr) << "the other client shows the owner's avatar";
     EXPECT_FALSE(PhoneShown(*theirs));
+    // Each change of a phone's visibility is told once, for the copy it happened on.
+    std::vector<std::pair<PlayerSelfie*, bool>> told;
+    Subscription telling = PlayerSelfie::mobileChanged().Subscribe(
+        [&](PlayerSelfie& selfie, bool shown) { told.emplace_back(&selfie, shown); });
 
     theirs->ShowMobile();  // not the owner: nothing is sent
     Frames(3);
@@ -86,6 +90,9 @@ TEST_F(Selfie, TheOwnersPhoneIsShownToTheRoomAndOnlyTheOwnerSends) {
     mine->HideMobile();
     Frames(3);
     EXPECT_FALSE(PhoneShown(*theirs));
+    const std::vector<std::pair<PlayerSelfie*, bool>> expected = {
+        {mine, true}, {theirs, true}, {mine, false}, {theirs, false}};
+    EXPECT_EQ(told, expected);
 
     theirs->TakeSelfie();
     EXPECT_FALSE(hub->selfieCamera) << "another visitor's avatar hands over no camera";
