@@ -319,7 +319,10 @@ std::string BrochurePdf(std::string_view company, std::string_view description) 
 std::optional<std::string> StallPageHtml(std::string_view kind, std::string_view company) {
     std::string title;
     std::string body;
-    if (kind == "meeting") {
+    if (kind == "site") {
+        title = std::string(company) + " - Welcome";
+        body = "Our products, our team and how to reach us. This page stands in for the exhibitor's web site.";
+    } else if (kind == "meeting") {
         title = "Meeting with " + std::string(company);
         body = "The team is in the meeting room. This page stands in for the exhibitor's video meeting.";
     } else if (kind == "product-live") {

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "platform/world3d.h"
 #include "scenes/SceneKit.h"
+#include "scenes/StallMedia.h"
 #include "stalls/AnalyticsManager.h"
 #include "stalls/ContactShare.h"
 #include "stalls/CorridorSceneReferenceManager.h"
@@ -145,6 +146,8 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
     corridor.webViewSystemController = &web;
     SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "MeetingButton", "Join meeting"), web,
                       [](Gallery::Handlers::WebViewSystemController& w) { w.GotoZoomMeeting(); });
+
+    BuildStallMedia(canvas.gameObject(), interactionView, corridor);
 
     UI::UIView& playerView = SceneKit::ClosablePanel(canvas.gameObject(), "VideoPlayerView");
     GameObject& screenObject = UI::CreateUIObject("VideoScreen", &playerView.gameObject());
