@@ -230,6 +230,31 @@ TEST_F(StallMedia, APageThatFailsSaysSoAndTheVisitGoesOn) {
     EXPECT_NE(Title(), "");
 }
 
+TEST_F(StallMedia, AVideoOpensInTheWebViewASecondAndAHalfLater) {
+    for (const std::string& url : {std::string("https://video.example.com/v1.mp4"), std::string()}) {
+        SCOPED_TRACE(url);
+        http->ClearRequests();
+        WebView::CleanCache();
+        const std::string opened = url.empty() ? kHomePage : url;
+        Web().ShowWebViewVideo(url);
+        EXPECT_FALSE(Web().webViewVideo->isHidden());
+        Wait(1.4);  // 1 s to opening, 0.5 s to loading
+        EXPECT_EQ(RequestsTo(opened), 0);
+        Wait(0.2);
+        EXPECT_EQ(RequestsTo(opened), 1);
+        RunUntil([] { return Web().m_webView->state() == WebViewLoadState::Loaded; }, 30);
+        Web().HideWebView();
+        EXPECT_TRUE(Web().webViewVideo->isHiding() || Web().webViewVideo->isHidden());
+    }
+    // Closed before it opened: nothing loads.
+    http->ClearRequests();
+    Web().ShowWebViewVideo("https://video.example.com/v2.mp4");
+    Wait(0.5);
+    Web().HideWebView();
+    Wait(2);
+    EXPECT_TRUE(http->Requests().empty());
+}
+
 TEST_F(StallMedia, LeavingTheHallDestroysTheWebView) {
     Press("WebSiteButton");
     Wait(0.6);

@@ -2,9 +2,10 @@
 // page can be checked by its pixels.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "exhibition/media.h"
 
 namespace TestSupport {
 
@@ -24,22 +25,7 @@ inline std::string ColourPagesPdf(const std::vector<std::string>& colours) {
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                           "endstream");
     }
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t off : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return Expo::Services::Exhibition::PdfFile(objects);
 }
 
 }  // namespace TestSupport
