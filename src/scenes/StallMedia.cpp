@@ -68,6 +68,10 @@ void BuildStallMedia(GameObject& canvas, UI::UIView& interactionView,
     }
     GameObject& area = UI::CreateUIObject("WebViewArea", &canvas);
     area.GetComponent<UI::RectTransform>()->Stretch();
+    // The page is drawn, never tapped: the hall's controls under it stay reachable.
+    auto& passThrough = area.AddComponent<UI::CanvasGroup>();
+    passThrough.blocksRaycasts = false;
+    passThrough.interactable = false;
     web->webViewRectTransform = area.GetComponent<UI::RectTransform>();
     web->webViewTitle = &UI::AddText(area, "WebViewTitle", "");
     web->webViewStatus = &UI::AddText(area, "WebViewStatus", "");

@@ -53,7 +53,8 @@ protected:
         int n = 0;
         for (std::size_t i = 0; i < events.Size(); ++i) {
             const Json::Value& e = events.At(i);
-            n += e.GetString("event_name") == name && e.Get("body").Get("data").GetString("exhibitor_slug") == slug;
+            n += e.GetString("event_name") == name &&
+                 e.Get("body").Get("data").GetString("exhibitor_slug") == slug;
         }
         return n;
     }
@@ -71,7 +72,7 @@ TEST_F(StallMediaJourney, BrochureAndPagesOpenAndTheirFailuresLeaveTheVisitGoing
     ASSERT_TRUE(Tap("InteractionButton"));
 
     // The brochure: the stand-in's one-page PDF, drawn.
-    ASSERT_TRUE(Click("BrochureButton"));
+    ASSERT_TRUE(Tap("BrochureButton"));
     ASSERT_TRUE(RunUntil([] { return Viewer().state() != PdfViewerState::Loading; }));
     ASSERT_EQ(Viewer().state(), PdfViewerState::Loaded) << Viewer().lastError();
     EXPECT_EQ(Viewer().pageCount(), 1);
@@ -88,32 +89,35 @@ TEST_F(StallMediaJourney, BrochureAndPagesOpenAndTheirFailuresLeaveTheVisitGoing
     EXPECT_GT(inked, white / 20) << "the page is blank";
     EXPECT_EQ(PdfStatus(), "");
     ASSERT_TRUE(RunUntil([&] { return Recorded("brochure_open", slug) == 1; }));
+    ASSERT_TRUE(Tap("BrochureViewCloseButton"));
 
     // The web site and the product-live page, with the titles the backend gave them.
-    ASSERT_TRUE(Click("WebSiteButton"));
+    ASSERT_TRUE(Tap("WebSiteButton"));
     ASSERT_TRUE(RunUntil(PageSettled));
     ASSERT_EQ(Web().m_webView->state(), WebViewLoadState::Loaded) << Web().m_webView->lastError();
     EXPECT_EQ(Web().m_webView->url(), BackendUrl() + "/pages/site/" + slug);
     EXPECT_NE(Web().webViewTitle->text().find(" - Welcome"), std::string::npos) << Web().webViewTitle->text();
-    ASSERT_TRUE(Click("WebViewSiteCloseButton"));
-    ASSERT_TRUE(Click("ProductLiveButton"));
+    ASSERT_TRUE(Tap("WebViewSiteCloseButton"));
+    ASSERT_TRUE(Tap("ProductLiveButton"));
     ASSERT_TRUE(RunUntil(PageSettled));
     ASSERT_EQ(Web().m_webView->state(), WebViewLoadState::Loaded) << Web().m_webView->lastError();
-    EXPECT_NE(Web().webViewTitle->text().find(" product live"), std::string::npos) << Web().webViewTitle->text();
-    ASSERT_TRUE(Click("WebViewProductCloseButton"));
+    EXPECT_NE(Web().webViewTitle->text().find(" product live"), std::string::npos)
+        << Web().webViewTitle->text();
+    ASSERT_TRUE(Tap("WebViewProductCloseButton"));
 
     // An exhibitor whose brochure is not a PDF and whose page fails.
     Corridor().CurrentPdfURL = BackendUrl() + "/media/brochures/not-a-pdf.pdf";
     Corridor().CurrentWebURL = BackendUrl() + "/pages/failing";
-    ASSERT_TRUE(Click("BrochureButton"));
+    ASSERT_TRUE(Tap("BrochureButton"));
     ASSERT_TRUE(RunUntil([] { return Viewer().state() != PdfViewerState::Loading; }));
     EXPECT_EQ(Viewer().state(), PdfViewerState::Failed);
     EXPECT_EQ(PdfStatus(), PdfController::kNoBrochureText);
-    ASSERT_TRUE(Click("WebSiteButton"));
+    ASSERT_TRUE(Tap("BrochureViewCloseButton"));
+    ASSERT_TRUE(Tap("WebSiteButton"));
     ASSERT_TRUE(RunUntil(PageSettled));
     EXPECT_EQ(Web().m_webView->state(), WebViewLoadState::Failed);
     EXPECT_EQ(Web().webViewStatus->text(), WebViewSystemController::kPageFailedText);
-    ASSERT_TRUE(Click("WebViewSiteCloseButton"));
+    ASSERT_TRUE(Tap("WebViewSiteCloseButton"));
 
     // The visit goes on: the next stall is viewed and recorded.
     stall.TriggerExit();
