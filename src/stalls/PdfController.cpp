@@ -15,16 +15,16 @@ void PdfController::Start() {
 }
 
 void PdfController::OnShowPDF(int _pdfindex) {
-    if (_pdfindex < 0 || _pdfindex >= static_cast<int>(pdfInformation.size())) {
-        return;
-    }
-    _currentPdfInformation = _pdfindex;
-    const ::Project::Scripts::PdfInformation& entry = pdfInformation[static_cast<std::size_t>(_pdfindex)];
-    if (entry.downloaded && entry.document && pdfViewer) {
-        pdfViewer->UnloadDocument();
-        pdfViewer->LoadDocument(entry.document, 0);
-        SetStatus("");
-        return;
+    // Without such an entry nothing was kept for it: the brochure loads from its address.
+    if (_pdfindex >= 0 && _pdfindex < static_cast<int>(pdfInformation.size())) {
+        _currentPdfInformation = _pdfindex;
+        const ::Project::Scripts::PdfInformation& entry = pdfInformation[static_cast<std::size_t>(_pdfindex)];
+        if (entry.downloaded && entry.document && pdfViewer) {
+            pdfViewer->UnloadDocument();
+            pdfViewer->LoadDocument(entry.document, 0);
+            SetStatus("");
+            return;
+        }
     }
     LoadDocumentFromLink();
 }

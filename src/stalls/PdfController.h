@@ -26,7 +26,7 @@ public:
     std::vector<::Project::Scripts::PdfInformation> pdfInformation;  // empty unless the scene fills it
     int _currentPdfInformation = 0;
 
-    void OnShowPDF(int _pdfindex);  // Shows entry _pdfindex: its document again, or loads it.
+    void OnShowPDF(int _pdfindex);  // Entry _pdfindex's document again; else loads from the link.
     void LoadDocumentFromLink();    // Loads CurrentPdfURL (page 0) and sends "brochure_open".
 
 protected:

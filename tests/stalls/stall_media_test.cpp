@@ -140,11 +140,17 @@ TEST_F(StallMedia, ABrochureKeptInItsEntryShowsAgainWithoutARequest) {
     EXPECT_EQ(Viewer().state(), PdfViewerState::Loaded);
     EXPECT_EQ(Viewer().currentPage(), 0);
     EXPECT_EQ(Viewer().document(), Brochure().pdfInformation[0].document);
-    Brochure().OnShowPDF(3);  // no such entry
-    Brochure().OnShowPDF(-1);
     Wait(1);
     EXPECT_EQ(RequestsTo(kBrochureUrl), 1);
     EXPECT_EQ(AnalyticsBodies().size(), 1u);  // the one load
+
+    // No entry kept for that index: the brochure loads from its address, the entry stays.
+    Brochure().OnShowPDF(3);
+    EXPECT_EQ(Brochure()._currentPdfInformation, 0);
+    RunUntil([] { return Viewer().state() == PdfViewerState::Loaded; }, 30);
+    Wait(1);
+    EXPECT_EQ(RequestsTo(kBrochureUrl), 2);
+    EXPECT_EQ(AnalyticsBodies().size(), 2u);
 }
 
 TEST_F(StallMedia, TheWebSiteOpensHalfASecondLaterShowsItsTitleAndClosesWithAFade) {
