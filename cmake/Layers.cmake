@@ -43,7 +43,7 @@ set(EXPO_LAYER_ALLOW_scenes "^(${_interface_rule}|(${_components}|scenes)/)")
 set(EXPO_LAYER_ALLOW_runner "^(platform|${_components}|scenes|runner)/")
 set(EXPO_LAYER_ALLOW_services "^(platform/|(chat|common|exhibition|launcher|push)/)")
 # Heavy libraries live behind the platform's headers.
-set(_heavy "^(boost|curl|openssl|httplib|nlohmann|simdjson|msgpack|sqlite3|png|jpeglib|libav[a-z]*|CLI)[/.]")
+set(_heavy "^(boost|curl|openssl|httplib|nlohmann|simdjson|msgpack|sqlite3|png|jpeglib|libav[a-z]*|poppler|CLI)[/.]")
 set(EXPO_LAYER_DENY_SYSTEM_components "${_heavy}")
 set(EXPO_LAYER_DENY_SYSTEM_scenes "${_heavy}")
 

@@ -59,6 +59,16 @@ std::optional<ApiResponse> ExhibitionApi::Impl::Media(const ApiRequest& req) {
         }
         return Plain(200, "image/png", std::move(*png));
     }
+    // For failure paths: a brochure address that answers with something else than a PDF,
+    // and a page that always fails.
+    if (path == "/media/brochures/not-a-pdf.pdf") {
+        return Plain(200, "application/pdf",
+                     "<!DOCTYPE html>\n<html><head><title>Moved</title></head><body>Not here.</body></html>\n");
+    }
+    if (path == "/pages/failing") {
+        return Plain(500, "text/html; charset=utf-8",
+                     "<!DOCTYPE html>\n<html><head><title>Server error</title></head><body>Try later.</body></html>\n");
+    }
     if (std::regex_match(path, m, brochureRe)) {
         auto info = content->ExhibitorBrochure(m[1].str());
         if (!info) {

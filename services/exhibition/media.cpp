@@ -277,6 +277,25 @@ std::string HtmlEscape(std::string_view s) {
 
 }  // namespace
 
+std::string PdfFile(const std::vector<std::string>& objects) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t off : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 std::string BrochurePdf(std::string_view company, std::string_view description) {
     std::string content = "0.04 0.43 0.31 rg 0 770 595 72 re f\n";
     content += "BT /F1 26 Tf 1 1 1 rg 48 795 Td (" + PdfText(company) + ") Tj ET\n";
@@ -298,28 +317,17 @@ std::string BrochurePdf(std::string_view company, std::string_view description) 
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
     };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t off : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return PdfFile(objects);
 }
 
 std::optional<std::string> StallPageHtml(std::string_view kind, std::string_view company) {
     std::string title;
     std::string body;
-    if (kind == "meeting") {
+    if (kind == "site") {
+        title = std::string(company) + " - Welcome";
+        body =
+            "Our products, our team and how to reach us. This page stands in for the exhibitor's web site.";
+    } else if (kind == "meeting") {
         title = "Meeting with " + std::string(company);
         body = "The team is in the meeting room. This page stands in for the exhibitor's video meeting.";
     } else if (kind == "product-live") {

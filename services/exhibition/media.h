@@ -17,6 +17,8 @@ std::string FallbackFlagPng(std::string_view code, int size);  // For codes with
 // Placeholder artwork for a kind ("logo", "logo-small", "banner", "thumb", "image", "speaker",
 // "branding", "icon"), its pattern and colours derived from `name`; empty for an unknown kind.
 std::optional<std::string> ArtPng(std::string_view kind, std::string_view name);
+// A PDF file of those objects (numbered from 1, the first the catalog), with its cross-reference table.
+std::string PdfFile(const std::vector<std::string>& objects);
 std::string BrochurePdf(std::string_view company, std::string_view description);  // A one-page PDF.
 // A small HTML page standing in for a stall's meeting or product-live link; empty for an unknown kind.
 std::optional<std::string> StallPageHtml(std::string_view kind, std::string_view company);

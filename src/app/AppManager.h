@@ -23,6 +23,7 @@ public:
     std::string androidLink;
     std::int32_t currentCCU = 0;
     std::int32_t maxCCU = 0;  // from the deployment settings
+    std::string homePage;     // from the deployment settings: what an empty stall page opens
     bool isMaleAvatar = true;
     std::string gender = "male";
     std::string fcmToken;  // push registration token (secret: never log it)

@@ -18,6 +18,8 @@
 #include "platform/headless/voice_devices.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/pdf.h"
+#include "platform/poppler/poppler_pdf.h"
 #include "platform/push.h"
 #include "platform/realtime.h"
 #include "platform/realtime_chat.h"
@@ -186,6 +188,7 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
                              : "shared file " + UI::Quote(share.filePath) + " with " + UI::Quote(share.text));
     };
     Photos::Install(m_gallery.get(), m_fileDialog.get());
+    Pdf::SetReader(PopplerPdfReader());
     m_gallery->onSaved = [transcript = m_transcript.get()](const Gallery::Saved& saved) {
         transcript->Line("saved picture " + UI::Quote(saved.album + "/" + saved.fileName));
     };
@@ -197,6 +200,7 @@ ClientHost::~ClientHost() {
     m_worldObserver.reset();
     m_observer.reset();
     Photos::Install(nullptr, nullptr);
+    Pdf::SetReader({});
     if (!m_options.config.pushRelayUrl.empty()) {
         Push::Install(nullptr);
     }

@@ -19,6 +19,7 @@ void CreateProcessHolders(const Config& config) {
     auto& appManager = app.AddComponent<Zelvo::Project::Scripts::Core::AppManager>();
     appManager.gameVersion = config.gameVersion;
     appManager.maxCCU = config.maxCCU;
+    appManager.homePage = config.homePage;
     app.AddComponent<Zelvo::Project::Scripts::Auth_Scene::UserInfo>();
     // Push registration starts a second after the first scene, well before sign-in sends the token.
     app.AddComponent<PushMessagingInitialize>();

@@ -11,6 +11,7 @@
 #include "platform/world3d.h"
 #include "scenes/ChatWindow.h"
 #include "scenes/SceneKit.h"
+#include "scenes/StallMedia.h"
 #include "stalls/AnalyticsManager.h"
 #include "stalls/ContactShare.h"
 #include "stalls/CorridorSceneReferenceManager.h"
@@ -148,6 +149,7 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
     SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "MeetingButton", "Join meeting"), web,
                       [](Gallery::Handlers::WebViewSystemController& w) { w.GotoZoomMeeting(); });
 
+    BuildStallMedia(canvas.gameObject(), interactionView, corridor);
     // The chat with the staff of the stall the visitor is at; none once the visitor has walked away.
     const ChatWindow::Window chat = ChatWindow::Build(canvas.gameObject());
     SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "ChatButton", "Chat"), corridor,

@@ -25,6 +25,7 @@ class StallScript;
 }
 namespace Handlers {
 class WebViewSystemController;
+class PdfController;
 }
 namespace VideoHandler {
 class MasterVideoPlayerHandler;
@@ -34,6 +35,7 @@ class CorridorSceneReferenceManager : public Expo::Platform::Component,
                                       public Expo::Platform::Holder<CorridorSceneReferenceManager> {
 public:
     Expo::Platform::Ref<Handlers::WebViewSystemController> webViewSystemController;
+    Expo::Platform::Ref<Handlers::PdfController> pdfController;
     Expo::Platform::Ref<VideoHandler::MasterVideoPlayerHandler> masterVideoPlayerHandler;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> showInteractionButton;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> interactionView;

@@ -96,6 +96,15 @@ struct JourneyFixture : VisitFixture {
         const Expo::Platform::Json::Value& list = doc.Get("data");
         return list.Size() > 0 ? list.At(list.Size() - 1).GetString("code") : std::string();
     }
+    // From the launch to the lobby: signs in with a code sent to the address and plays on.
+    bool SignInToLobby(const std::string& email) {
+        return RunUntil([] { return Active() == "Auth Scene" && Visible("SignInPanel"); }) &&
+               TapToggle("EmailToggle") && Type("EmailInput", email) && Tap("SignInButton") &&
+               RunUntil([] { return Visible("OtpPanel"); }) && Type("OtpInput", LastCode(email)) &&
+               Tap("SubmitOtpButton") && RunUntil([] { return Active() == "Character Customization Scene"; }) &&
+               RunUntil(AvatarPartsNamed) && Tap("PlayButton") &&
+               RunUntil([] { return Active() == "Menu Scene"; });
+    }
 };
 
 }  // namespace E2e

@@ -299,13 +299,14 @@ TEST_F(Content, EveryAddressOfAStallIsServedByThisServer) {
     EXPECT_NE(pdf.body.find(e["company_name"].get<std::string>()), std::string::npos);
     EXPECT_EQ(pdf.body.substr(pdf.body.size() - 6), "%%EOF\n");
     EXPECT_NE(Follow(s["meeting_link"]).body.find(e["company_name"].get<std::string>()), std::string::npos);
+    EXPECT_NE(Follow(e["website"]).body.find("<title>"), std::string::npos);
 }
 
 TEST_F(Content, MediaRoutesRefuseNamesOutsideTheirFolders) {
     for (const char* path :
          {"/media/video/..%2F..%2Fexhibitors.json", "/media/video/.hidden", "/media/audio/",
           "/media/brochures/unknown-company.pdf", "/media/art/unknown-kind/x.png",
-          "/pages/meeting/unknown-company", "/media/profile-pictures/nothing.png"}) {
+          "/pages/meeting/unknown-company", "/pages/site/unknown-company", "/media/profile-pictures/nothing.png"}) {
         EXPECT_EQ(client->Get(path).status, 404) << path;
     }
 }
@@ -447,8 +448,7 @@ TEST_F(Content, RelativeAddressesFollowThePublicBaseUrlWhenOneIsSet) {
     service = ServiceToken();
     Json e = GetOk("/api/exhibitors")["data"][0];
     EXPECT_EQ(e["logo"].get<std::string>().rfind("http://expo.test:8080/media/art/logo/", 0), 0u);
-    // Addresses elsewhere stay as they are.
-    EXPECT_EQ(e["website"].get<std::string>().rfind("https://", 0), 0u);
+    EXPECT_EQ(e["website"].get<std::string>().rfind("http://expo.test:8080/pages/site/", 0), 0u);
 }
 
 }  // namespace
