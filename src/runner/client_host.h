@@ -35,6 +35,7 @@ namespace Expo::Runner {
 
 class Observer;
 class WorldObserver;
+class ChatObserver;
 class ScriptClock;
 class Transcript;
 
@@ -97,6 +98,7 @@ private:
     std::vector<Platform::Subscription> m_sources;  // I/O polled each frame; reset before the engine goes.
     std::unique_ptr<Observer> m_observer;
     std::unique_ptr<WorldObserver> m_worldObserver;
+    std::unique_ptr<ChatObserver> m_chatObserver;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
     Platform::BeastWebSocketOptions m_previousSocketOptions;         // Put back when the client goes.
     std::unique_ptr<Platform::WebSockets::ScopedFactory> m_sockets;  // Puts the previous factory back.

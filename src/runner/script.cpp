@@ -320,6 +320,8 @@ constexpr StepRule kStepRules[] = {
     {"wait near", StepKind::WaitNear, 0, 4, false, "OBJECT [METRES] [within DURATION]", FillWorld},
     {"pick", StepKind::PickFile, 1, 1, false, "FILE", FillText},
     {"wait player", StepKind::WaitPlayer, 0, 3, false, "NAME [within DURATION]", FillWorld},
+    {"wait request", StepKind::WaitRequest, 0, 3, false, "[NAME] [within DURATION]", FillWorld},
+    {"wait message", StepKind::WaitMessage, 0, 3, false, "TEXT [within DURATION]", FillWorld},
 };
 
 std::string_view FirstWord(std::string_view name) {

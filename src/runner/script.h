@@ -54,6 +54,9 @@ enum class StepKind {
     WaitPlayer,  // text = the name on another player's plate
     Screenshot,  // text = file
     PickFile,    // text = the picture file the next gallery pick or file dialog answers with
+    // Visitors meeting (runner/world_steps.h).
+    WaitRequest,  // text = the requester's name (empty: any request)
+    WaitMessage,  // text = held by the conversation shown in the chat window
 };
 
 std::string_view ToString(StepKind kind);  // The step's keyword as written ("wait scene", "tap").

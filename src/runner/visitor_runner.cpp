@@ -168,7 +168,8 @@ RunResult VisitorRunner::Run(const Script& script) {
             m_transcript.StepStarted(step.line, EchoText(step));
         }
         BeginStep(step);
-        if ((step.kind == StepKind::WaitRoom && step.count > 1) || step.kind == StepKind::WaitPlayer) {
+        if ((step.kind == StepKind::WaitRoom && step.count > 1) || step.kind == StepKind::WaitPlayer ||
+            step.kind == StepKind::WaitRequest || step.kind == StepKind::WaitMessage) {
             m_waitingForOthers = m_engine.AddIoSource([] {}, [] { return true; });
         }
         if (step.kind == StepKind::Quit) {
@@ -273,7 +274,9 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
         case StepKind::WaitRoom:
         case StepKind::WaitInside:
         case StepKind::WaitNear:
-        case StepKind::WaitPlayer: {
+        case StepKind::WaitPlayer:
+        case StepKind::WaitRequest:
+        case StepKind::WaitMessage: {
             const WorldStepResult r = m_world->Poll(step);
             const Progress progress = r.progress == WorldStepResult::Progress::Done     ? Progress::Done
                                       : r.progress == WorldStepResult::Progress::Failed ? Progress::Failed

@@ -5,7 +5,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "chat/RoomChatManager.h"
 #include "platform/realtime.h"
+#include "platform/ui.h"
 #include "platform/ui/format.h"
 #include "world/AvatarAppearanceHandler.h"
 #include "world/CameraController.h"
@@ -115,6 +117,8 @@ bool IsWorldStep(StepKind kind) {
         case StepKind::WaitInside:
         case StepKind::WaitNear:
         case StepKind::WaitPlayer:
+        case StepKind::WaitRequest:
+        case StepKind::WaitMessage:
             return true;
         default:
             return false;
@@ -189,6 +193,19 @@ std::optional<std::string> ParseWorldStep(std::string_view keyword, const std::v
             return std::string("expected: wait player NAME [within DURATION]");
         }
         step.text = args[0].text;
+        return std::string();
+    }
+    if (keyword == "wait request" || keyword == "wait message") {
+        const bool request = keyword == "wait request";
+        step.kind = request ? StepKind::WaitRequest : StepKind::WaitMessage;
+        if (std::string e = TakeLimit(args, step.limit, duration); !e.empty()) {
+            return e;
+        }
+        if (request ? args.size() > 1 : args.size() != 1 || args[0].text.empty()) {
+            return std::string(request ? "expected: wait request [NAME] [within DURATION]"
+                                       : "expected: wait message TEXT [within DURATION]");
+        }
+        step.text = args.empty() ? std::string() : args[0].text;
         return std::string();
     }
     if (keyword == "wait inside" || keyword == "wait near") {
@@ -328,6 +345,28 @@ WorldStepResult WorldSteps::Poll(const Step& step) {
                 }
             }
             return {Progress::Pending, "no other player's avatar is dressed and named \"" + step.text + "\""};
+        }
+        case StepKind::WaitRequest: {
+            MultiplayerReferenceManager* hub = Hub();
+            const bool shown = hub != nullptr && hub->chatRequestPanel &&
+                               hub->chatRequestPanel->isVisible() && hub->chatRequestPanelMessage;
+            if (shown && hub->chatRequestPanelMessage->text().find(step.text) != std::string::npos) {
+                return {Progress::Done, {}};
+            }
+            return {Progress::Pending, step.text.empty()
+                                           ? std::string("no chat request is shown")
+                                           : "no chat request from \"" + step.text + "\" is shown"};
+        }
+        case StepKind::WaitMessage: {
+            MultiplayerReferenceManager* hub = Hub();
+            const auto* chat = hub != nullptr ? hub->chatManager.get() : nullptr;
+            if (chat != nullptr && chat->currentChannelText && hub->chatCanvas &&
+                hub->chatCanvas->isVisible() &&
+                UI::Text::StripMarkup(chat->currentChannelText->text()).find(step.text) !=
+                    std::string::npos) {
+                return {Progress::Done, {}};
+            }
+            return {Progress::Pending, "the chat window shows no message holding \"" + step.text + "\""};
         }
         default:
             return {Progress::Failed, "not a world step"};

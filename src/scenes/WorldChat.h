@@ -15,7 +15,7 @@ class UserInfoUiController;
 
 namespace Expo::Scenes {
 
-inline constexpr const char* kChannelToggleTemplate = "Channel Toggle";
+inline constexpr const char* kChannelToggleTemplate = "ChannelToggle";
 inline constexpr float kChatProximityMetres = 4.5f;  // how close another avatar comes for its chat button
 
 void BuildWorldChat(const Platform::Config& config, Platform::GameObject& manager,
