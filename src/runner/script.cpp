@@ -322,6 +322,7 @@ constexpr StepRule kStepRules[] = {
     {"wait player", StepKind::WaitPlayer, 0, 3, false, "NAME [within DURATION]", FillWorld},
     {"wait request", StepKind::WaitRequest, 0, 3, false, "[NAME] [within DURATION]", FillWorld},
     {"wait message", StepKind::WaitMessage, 0, 3, false, "TEXT [within DURATION]", FillWorld},
+    {"wait chat", StepKind::WaitChat, 0, 3, false, "NAME [within DURATION]", FillWorld},
 };
 
 std::string_view FirstWord(std::string_view name) {

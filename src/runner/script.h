@@ -57,6 +57,7 @@ enum class StepKind {
     // Visitors meeting (runner/world_steps.h).
     WaitRequest,  // text = the requester's name (empty: any request)
     WaitMessage,  // text = held by the conversation shown in the chat window
+    WaitChat,     // text = the name on the plate of another player whose chat button is offered
 };
 
 std::string_view ToString(StepKind kind);  // The step's keyword as written ("wait scene", "tap").

@@ -107,6 +107,21 @@ bool ChatRequestHandler::SentByNamed(const std::string& name, const RealtimePlay
     return true;
 }
 
+MultiplayerReferenceManager* ChatRequestHandler::AnswerToMe(const std::string& username,
+                                                            const std::string& answeredBy,
+                                                            const RealtimePlayer& sender,
+                                                            const char* call) const {
+    MultiplayerReferenceManager* hub = Hub();
+    if (!SentByNamed(answeredBy, sender, call) || hub == nullptr) {
+        return nullptr;
+    }
+    if (hub->chatUsername != username) {
+        Log::Info("chatUsername did not match");
+        return nullptr;
+    }
+    return hub;
+}
+
 void ChatRequestHandler::Awake() {
     m_view = GetComponent<NetworkView>();
     if (!userInfoUiController) {
@@ -280,12 +295,8 @@ void ChatRequestHandler::RejectedRequest() {
 
 void ChatRequestHandler::RpcAcceptRequest(const std::string& username, const std::string& acceptedByUser,
                                           const RealtimePlayer& sender) {
-    MultiplayerReferenceManager* hub = Hub();
-    if (!SentByNamed(acceptedByUser, sender, kAcceptRequest) || hub == nullptr) {
-        return;
-    }
-    if (hub->chatUsername != username) {
-        Log::Info("chatUsername did not match");
+    MultiplayerReferenceManager* hub = AnswerToMe(username, acceptedByUser, sender, kAcceptRequest);
+    if (hub == nullptr) {
         return;
     }
     ConnectionData& lists = hub->connectionData;
@@ -300,12 +311,8 @@ void ChatRequestHandler::RpcAcceptRequest(const std::string& username, const std
 
 void ChatRequestHandler::RpcRejectedRequest(const std::string& username, const std::string& rejectedByUser,
                                             const RealtimePlayer& sender) {
-    MultiplayerReferenceManager* hub = Hub();
-    if (!SentByNamed(rejectedByUser, sender, kRejectedRequest) || hub == nullptr) {
-        return;
-    }
-    if (hub->chatUsername != username) {
-        Log::Info("chatUsername did not match");
+    MultiplayerReferenceManager* hub = AnswerToMe(username, rejectedByUser, sender, kRejectedRequest);
+    if (hub == nullptr) {
         return;
     }
     AddOnce(hub->connectionData.rejectedBy, rejectedByUser);

@@ -15,6 +15,7 @@
 
 namespace Zelvo::Project::Scripts::Multiplayer {
 
+class MultiplayerReferenceManager;
 class UserInfoUiController;
 
 class ChatRequestHandler : public Expo::Platform::Component {
@@ -61,6 +62,10 @@ private:
     bool IsMine() const;
     bool SentByNamed(const std::string& name, const Expo::Platform::RealtimePlayer& sender,
                      const char* call) const;
+    // The hub when an answer is addressed to this visitor and sent by the one it names.
+    MultiplayerReferenceManager* AnswerToMe(const std::string& username, const std::string& answeredBy,
+                                            const Expo::Platform::RealtimePlayer& sender,
+                                            const char* call) const;
     void SendRequest();
     void ShowNextRequest();
 

@@ -158,6 +158,15 @@ ChatRequestHandler* LocalHandler(MultiplayerReferenceManager*& hub) {
     return avatar != nullptr ? avatar->GetComponent<ChatRequestHandler>() : nullptr;
 }
 
+// An answer to the request panel: the local avatar's handler, with the panel hidden.
+ChatRequestHandler* Answering(MultiplayerReferenceManager*& hub) {
+    ChatRequestHandler* handler = LocalHandler(hub);
+    if (handler != nullptr && hub->chatRequestPanel) {
+        hub->chatRequestPanel->Hide();
+    }
+    return handler;
+}
+
 void ClearUnread(MultiplayerReferenceManager& hub) {
     if (hub.chatNotificationCount) {
         hub.chatNotificationCount->SetText("");
@@ -174,12 +183,9 @@ void ClearUnread(MultiplayerReferenceManager& hub) {
 
 void MultiplayerSceneButtonController::AcceptMessageRequest() {
     MultiplayerReferenceManager* hub = nullptr;
-    ChatRequestHandler* handler = LocalHandler(hub);
+    ChatRequestHandler* handler = Answering(hub);
     if (handler == nullptr) {
         return;
-    }
-    if (hub->chatRequestPanel) {
-        hub->chatRequestPanel->Hide();
     }
     if (!handler->requestedUsername.empty()) {
         hub->destinationUsername = handler->requestedUsername.front();
@@ -190,12 +196,9 @@ void MultiplayerSceneButtonController::AcceptMessageRequest() {
 
 void MultiplayerSceneButtonController::RejectMessageRequest() {
     MultiplayerReferenceManager* hub = nullptr;
-    ChatRequestHandler* handler = LocalHandler(hub);
+    ChatRequestHandler* handler = Answering(hub);
     if (handler == nullptr) {
         return;
-    }
-    if (hub->chatRequestPanel) {
-        hub->chatRequestPanel->Hide();
     }
     handler->RejectedRequest();
     Log::Info("Rejected");

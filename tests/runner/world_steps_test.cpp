@@ -34,6 +34,10 @@ TEST(WorldSteps, EachLineParsesIntoItsFields) {
         {"wait near Fountain", StepKind::WaitNear, 2, 0, 0, d, 0, "Fountain"},
         {"wait near Fountain 3.5 within 8s", StepKind::WaitNear, 3.5, 0, 0, 8, 0, "Fountain"},
         {"wait player \"Nadia Rahman\" within 30s", StepKind::WaitPlayer, 0, 0, 0, 30, 0, "Nadia Rahman"},
+        {"wait request", StepKind::WaitRequest, 0, 0, 0, d, 0, ""},
+        {"wait request \"Nadia Rahman\" within 60s", StepKind::WaitRequest, 0, 0, 0, 60, 0, "Nadia Rahman"},
+        {"wait message \"hello there\" within 9s", StepKind::WaitMessage, 0, 0, 0, 9, 0, "hello there"},
+        {"wait chat Rafi", StepKind::WaitChat, 0, 0, 0, d, 0, "Rafi"},
     };
     for (const WorldCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -66,6 +70,9 @@ TEST(WorldSteps, BadLinesAreReportedWithWhatIsWrong) {
         {"wait near Fountain 2 within", "needs a duration"},
         {"wait player", "expected: wait player NAME"},
         {"wait player Nadia Rahman", "expected: wait player NAME"},
+        {"wait request Nadia Rahman", "expected: wait request [NAME]"},
+        {"wait message", "expected: wait message TEXT"},
+        {"wait chat", "expected: wait chat NAME"},
     };
     for (const auto& [line, message] : cases) {
         SCOPED_TRACE(line);
