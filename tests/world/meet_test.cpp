@@ -9,6 +9,7 @@
 #include "platform/headless/local_chat.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/world3d.h"
 #include "world/ChatRequestHandler.h"
 #include "world/UserInfoUiController.h"
 #include "world_fixture.h"
@@ -87,22 +88,35 @@ protected:
         ASSERT_TRUE(SceneManager::LoadSceneAsync(Expo::Scenes::kMultiplayerBaseScene));
         RunUntil([&] { return Entered() && Chat().isConnected && !Hub()->chatUsername.empty(); }, 1500);
         ASSERT_EQ(Hub()->chatUsername, kMe);
-        peer->SetGameVersion("1.0");
-        peer->ConnectUsingSettings({});
-        RunUntil([&] { return peer->IsConnectedAndReady(); });
-        peer->JoinRandomRoom({{"Scene", "Exterior Scene"}}, 12);
-        RunUntil([&] { return peer->InRoom(); });
-        {
-            Realtime::ScopedService current(
-                std::shared_ptr<RealtimeService>(peer.get(), [](RealtimeService*) {}));
-            peerAvatar = peer->Instantiate(Hub()->multiplayerSceneHandler->maleNetworkPlayerName, {0, 0, 0},
-                                           {1, 0, 0, 0});
-        }
+        peerAvatar = JoinAsPeer(*peer, *peerChat, kPeer);
         ASSERT_NE(peerAvatar, nullptr);
-        ASSERT_TRUE(peerChat->Connect(kPeer));
-        RunUntil([&] { return peerChat->IsConnected(); });
-        PeerCall(PeerView(), ChatRequestHandler::kSendChatUserName, RpcTarget::AllBuffered, {kPeer});
         RunUntil([&] { return PeerCopy() != nullptr && !PeerCopy()->chatUsername.empty(); });
+    }
+
+    // Another visitor's client joins my room, spawns beside me, connects its chat and
+    // announces its name; its own avatar is returned.
+    GameObject* JoinAsPeer(LocalRealtimeService& room, LocalChatService& chatClient,
+                           const std::string& name) {
+        room.SetGameVersion("1.0");
+        room.ConnectUsingSettings({});
+        RunUntil([&] { return room.IsConnectedAndReady(); });
+        room.JoinRandomRoom({{"Scene", "Exterior Scene"}}, 12);
+        RunUntil([&] { return room.InRoom(); });
+        GameObject* avatar = nullptr;
+        {
+            Realtime::ScopedService current(std::shared_ptr<RealtimeService>(&room, [](RealtimeService*) {}));
+            avatar = room.Instantiate(Hub()->multiplayerSceneHandler->maleNetworkPlayerName, {0, 0, 0},
+                                      {1, 0, 0, 0});
+        }
+        EXPECT_NE(avatar, nullptr);
+        EXPECT_TRUE(chatClient.Connect(name));
+        RunUntil([&] { return chatClient.IsConnected(); });
+        if (avatar != nullptr) {
+            room.SendRpc(*avatar->GetComponent<NetworkView>(), ChatRequestHandler::kSendChatUserName,
+                         RpcTarget::AllBuffered, {name});
+        }
+        Frames(3);
+        return avatar;
     }
 
     static ChatManager& Chat() { return *Hub()->chatManager; }
@@ -215,6 +229,39 @@ TEST_F(Meet, ARequestFromTheQueueIsAcceptedStoredAndShownAsAConversation) {
     EXPECT_TRUE(Has(Stored().acceptedBy, kPeer));
     EXPECT_TRUE(Hub()->chatCanvas->isShownInDump());
     EXPECT_TRUE(Hub()->player->GetComponent<ChatRequestHandler>()->requestedUsername.empty());
+}
+
+TEST_F(Meet, QueuedRequestsAreShownOneAfterTheOtherWithTheirText) {
+    Meeting();
+    auto second = std::make_shared<LocalRealtimeService>(rooms);
+    auto secondChat = std::make_shared<LocalChatService>(chats);
+    second->SetNickName("Mina");
+    secondChat->SetGameVersion("1.0");
+    Subscription polled = engine.AddIoSource(*second);
+    Subscription chatPolled = engine.AddIoSource(*secondChat);
+    ASSERT_NE(JoinAsPeer(*second, *secondChat, "Mina//@-//9"), nullptr);
+    PeerCall(MyView(), ChatRequestHandler::kShowChatRequest, RpcTarget::All, {kMe, kPeer});
+    second->SendRpc(MyView(), ChatRequestHandler::kShowChatRequest, RpcTarget::All,
+                    {kMe, std::string("Mina//@-//9")});
+    Frames(3);
+    EXPECT_EQ(Hub()->chatRequestPanelMessage->text(), "Rafi");
+    Tap("RejectRequestButton");
+    Frames(3);
+    EXPECT_TRUE(Hub()->chatRequestPanel->isShownInDump());
+    EXPECT_EQ(Hub()->chatRequestPanelMessage->text(), "Message request from Mina");
+    EXPECT_TRUE(Hub()->connectionData.rejectedBy.empty()) << "the rejecting side's lists stay as they were";
+    Tap("AcceptRequestButton");
+    Frames(3);
+    EXPECT_EQ(Hub()->connectionData.acceptedBy, std::vector<std::string>{"Mina//@-//9"});
+    EXPECT_TRUE(Hub()->player->GetComponent<ChatRequestHandler>()->requestedUsername.empty());
+}
+
+TEST_F(Meet, AGestureDrivesTheAvatarsAnimatorAndSwitchesTheAllInteractionsToggleOff) {
+    Meeting();
+    Hub()->allInteractionsButton->SetIsOn(true);
+    Tap("WaveButton");
+    EXPECT_FALSE(Hub()->allInteractionsButton->isOn());
+    EXPECT_TRUE(Hub()->player->GetComponentInChildren<Animator>(true)->GetBool("hi"));
 }
 
 TEST_F(Meet, ARequestOrAnAnswerNamingSomebodyElseIsIgnored) {
