@@ -254,6 +254,10 @@ TEST_F(RealtimeVisit, ARequestAcceptedOpensAConversationBothWaysUntilABlockAndTh
              "wait scene \"Exterior Scene\" within 30s\nwait room 2 within 30s\n"));
     hub = MultiplayerReferenceManager::Instance();
     ASSERT_NE(hub, nullptr);
+    // The room chat of the new world scene connects again under the same name.
+    ASSERT_TRUE(
+        RunUntil([&] { return hub->chatManager && hub->chatManager->isConnected; }, std::chrono::seconds(20)))
+        << transcript.str();
     const std::vector<std::string> blockedBy{him};
     EXPECT_EQ(hub->connectionData.rejectedBy, blockedBy);
     EXPECT_TRUE(hub->connectionData.acceptedBy.empty());
