@@ -256,6 +256,30 @@ TEST_F(Meet, QueuedRequestsAreShownOneAfterTheOtherWithTheirText) {
     EXPECT_TRUE(Hub()->player->GetComponent<ChatRequestHandler>()->requestedUsername.empty());
 }
 
+TEST_F(Meet, UnsubscribingFromTheShownConversationShowsTheFirstOneLeft) {
+    Meeting();
+    AcceptedByMe();
+    auto second = std::make_shared<LocalChatService>(chats);
+    second->SetGameVersion("1.0");
+    Subscription chatPolled = engine.AddIoSource(*second);
+    ASSERT_TRUE(second->Connect("Mina//@-//9"));
+    RunUntil([&] { return second->IsConnected(); });
+    second->SendPrivateMessage(kMe, "hello from Mina");
+    Frames(3);
+    ASSERT_NE(Chat().Entry("Mina//@-//9"), nullptr);
+    Chat().Entry(kPeer)->SelectAction();
+    ASSERT_EQ(Chat()._selectedChannelName, kPeer);
+    // The service reports the conversation's channel gone.
+    chat->Subscribe({kPeer}, 0);
+    Frames(3);
+    chat->Unsubscribe({kPeer});
+    Frames(3);
+    EXPECT_EQ(Chat().Entry(kPeer), nullptr);
+    EXPECT_EQ(Chat()._selectedChannelName, "Mina//@-//9");
+    EXPECT_TRUE(Chat().Entry("Mina//@-//9")->m_toggleButton->isOn());
+    EXPECT_NE(ChannelText().find("hello from Mina"), std::string::npos);
+}
+
 TEST_F(Meet, AGestureDrivesTheAvatarsAnimatorAndSwitchesTheAllInteractionsToggleOff) {
     Meeting();
     Hub()->allInteractionsButton->SetIsOn(true);
@@ -274,6 +298,11 @@ TEST_F(Meet, ARequestOrAnAnswerNamingSomebodyElseIsIgnored) {
     PeerCall(PeerView(), ChatRequestHandler::kAcceptRequest, RpcTarget::Others, {kMe, "Mina//@-//9"});
     PeerCall(PeerView(), ChatRequestHandler::kRejectedRequest, RpcTarget::Others, {kMe, "Mina//@-//9"});
     PeerCall(PeerView(), ChatRequestHandler::kBlockUser, RpcTarget::All, {kMe, "Mina//@-//9"});
+    EXPECT_TRUE(Hub()->connectionData.acceptedBy.empty());
+    EXPECT_TRUE(Hub()->connectionData.rejectedBy.empty());
+    // Calls in its own name but addressed to somebody else change nothing here either.
+    PeerCall(PeerView(), ChatRequestHandler::kAcceptRequest, RpcTarget::Others, {"Mina//@-//9", kPeer});
+    PeerCall(PeerView(), ChatRequestHandler::kBlockUser, RpcTarget::AllBuffered, {"Mina//@-//9", kPeer});
     EXPECT_TRUE(Hub()->connectionData.acceptedBy.empty());
     EXPECT_TRUE(Hub()->connectionData.rejectedBy.empty());
     // Nor can it rename my avatar: only an avatar's owner announces its name.
