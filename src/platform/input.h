@@ -20,6 +20,8 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+enum class KeyCode { Return, KeypadEnter };
+
 class Input {
 public:
     static int touchCount();           // Fingers on the screen now.
@@ -31,6 +33,10 @@ public:
     // front end sets it from the keys, a script or test directly; values are clamped.
     static glm::vec2 joystick();
     static void SetJoystick(glm::vec2 axes);
+
+    // Keys held down now (a desktop front end, a script or a test sets them).
+    static bool GetKey(KeyCode key);
+    static void SetKey(KeyCode key, bool down);
 };
 
 }  // namespace Expo::Platform

@@ -27,6 +27,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/voice.h"
+#include "runner/chat_observer.h"
 #include "runner/observer.h"
 #include "runner/script_clock.h"
 #include "runner/transcript.h"
@@ -193,11 +194,13 @@ ClientHost::ClientHost(ClientOptions options) : m_options(std::move(options)) {
         transcript->Line("saved picture " + UI::Quote(saved.album + "/" + saved.fileName));
     };
     m_worldObserver = std::make_unique<WorldObserver>(*m_transcript);
+    m_chatObserver = std::make_unique<ChatObserver>(*m_engine, *m_transcript);
 }
 
 ClientHost::~ClientHost() {
     m_voiceObserver.reset();
     m_worldObserver.reset();
+    m_chatObserver.reset();
     m_observer.reset();
     Photos::Install(nullptr, nullptr);
     Pdf::SetReader({});

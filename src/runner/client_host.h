@@ -36,6 +36,7 @@ namespace Expo::Runner {
 class Observer;
 class WorldObserver;
 class VoiceObserver;
+class ChatObserver;
 class ScriptClock;
 class Transcript;
 
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<Observer> m_observer;
     std::unique_ptr<WorldObserver> m_worldObserver;
     std::unique_ptr<VoiceObserver> m_voiceObserver;  // The voices heard, for the transcript; made by Start.
+    std::unique_ptr<ChatObserver> m_chatObserver;
     std::shared_ptr<Platform::HttpTransport> m_previousHttp;
     Platform::BeastWebSocketOptions m_previousSocketOptions;         // Put back when the client goes.
     std::unique_ptr<Platform::WebSockets::ScopedFactory> m_sockets;  // Puts the previous factory back.

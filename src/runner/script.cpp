@@ -347,6 +347,9 @@ constexpr StepRule kStepRules[] = {
     {"voice transmit", StepKind::VoiceTransmit, 1, 1, true, "on|off", FillTransmit},
     {"voice mute", StepKind::VoiceMute, 1, 1, true, "on|off", FillMute},
     {"wait voice", StepKind::WaitVoice, 1, 1, true, "NAME", FillVoiceName},
+    {"wait request", StepKind::WaitRequest, 0, 3, false, "[NAME] [within DURATION]", FillWorld},
+    {"wait message", StepKind::WaitMessage, 0, 3, false, "TEXT [within DURATION]", FillWorld},
+    {"wait chat", StepKind::WaitChat, 0, 3, false, "NAME [within DURATION]", FillWorld},
 };
 
 std::string_view FirstWord(std::string_view name) {

@@ -59,6 +59,10 @@ enum class StepKind {
     VoiceTransmit,  // target = the transmit toggle, on
     VoiceMute,      // target = the mute toggle, on
     WaitVoice,      // text = the name of the player heard
+    // Visitors meeting (runner/world_steps.h).
+    WaitRequest,  // text = the requester's name (empty: any request)
+    WaitMessage,  // text = held by the conversation shown in the chat window
+    WaitChat,     // text = the name on the plate of another player whose chat button is offered
 };
 
 std::string_view ToString(StepKind kind);  // The step's keyword as written ("wait scene", "tap").

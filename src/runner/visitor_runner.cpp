@@ -172,7 +172,8 @@ RunResult VisitorRunner::Run(const Script& script) {
         }
         BeginStep(step);
         if ((step.kind == StepKind::WaitRoom && step.count > 1) || step.kind == StepKind::WaitPlayer ||
-            step.kind == StepKind::WaitVoice) {
+            step.kind == StepKind::WaitVoice || step.kind == StepKind::WaitRequest ||
+            step.kind == StepKind::WaitMessage || step.kind == StepKind::WaitChat) {
             m_waitingForOthers = m_engine.AddIoSource([] {}, [] { return true; });
         }
         if (step.kind == StepKind::Quit) {
@@ -280,7 +281,10 @@ VisitorRunner::Status VisitorRunner::Poll(const Step& step) {
         case StepKind::WaitRoom:
         case StepKind::WaitInside:
         case StepKind::WaitNear:
-        case StepKind::WaitPlayer: {
+        case StepKind::WaitPlayer:
+        case StepKind::WaitRequest:
+        case StepKind::WaitMessage:
+        case StepKind::WaitChat: {
             const WorldStepResult r = m_world->Poll(step);
             const Progress progress = r.progress == WorldStepResult::Progress::Done     ? Progress::Done
                                       : r.progress == WorldStepResult::Progress::Failed ? Progress::Failed

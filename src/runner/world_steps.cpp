@@ -6,7 +6,9 @@
 #include <glm/geometric.hpp>
 
 #include "media/PlayerSelfie.h"
+#include "chat/RoomChatManager.h"
 #include "platform/realtime.h"
+#include "platform/ui.h"
 #include "platform/ui/format.h"
 #include "world/AvatarAppearanceHandler.h"
 #include "world/CameraController.h"
@@ -117,6 +119,9 @@ bool IsWorldStep(StepKind kind) {
         case StepKind::WaitInside:
         case StepKind::WaitNear:
         case StepKind::WaitPlayer:
+        case StepKind::WaitRequest:
+        case StepKind::WaitMessage:
+        case StepKind::WaitChat:
             return true;
         default:
             return false;
@@ -191,6 +196,24 @@ std::optional<std::string> ParseWorldStep(std::string_view keyword, const std::v
             return std::string("expected: wait player NAME [within DURATION]");
         }
         step.text = args[0].text;
+        return std::string();
+    }
+    if (keyword == "wait request" || keyword == "wait message" || keyword == "wait chat") {
+        const bool request = keyword == "wait request";
+        step.kind = request                     ? StepKind::WaitRequest
+                    : keyword == "wait message" ? StepKind::WaitMessage
+                                                : StepKind::WaitChat;
+        if (std::string e = TakeLimit(args, step.limit, duration); !e.empty()) {
+            return e;
+        }
+        if (request ? args.size() > 1 : args.size() != 1 || args[0].text.empty()) {
+            return "expected: " + std::string(keyword) +
+                   (request                  ? " [NAME]"
+                    : keyword == "wait chat" ? " NAME"
+                                             : " TEXT") +
+                   " [within DURATION]";
+        }
+        step.text = args.empty() ? std::string() : args[0].text;
         return std::string();
     }
     if (keyword == "wait inside" || keyword == "wait near") {
@@ -330,6 +353,41 @@ WorldStepResult WorldSteps::Poll(const Step& step) {
                 }
             }
             return {Progress::Pending, "no other player's avatar is dressed and named \"" + step.text + "\""};
+        }
+        case StepKind::WaitRequest: {
+            MultiplayerReferenceManager* hub = Hub();
+            const bool shown = hub != nullptr && hub->chatRequestPanel &&
+                               hub->chatRequestPanel->isVisible() && hub->chatRequestPanelMessage;
+            if (shown && hub->chatRequestPanelMessage->text().find(step.text) != std::string::npos) {
+                return {Progress::Done, {}};
+            }
+            return {Progress::Pending, step.text.empty()
+                                           ? std::string("no chat request is shown")
+                                           : "no chat request from \"" + step.text + "\" is shown"};
+        }
+        case StepKind::WaitChat: {
+            for (const AvatarAppearanceHandler* other : OtherAvatars()) {
+                const UserInfoUiController* plate = other->userInfoUiController.get();
+                if (PlateName(*other) == step.text && plate != nullptr && plate->chatButton &&
+                    plate->chatButton->gameObject().activeInHierarchy()) {
+                    return {Progress::Done, {}};
+                }
+            }
+            return {Progress::Pending, "no chat button is offered on the plate of \"" + step.text + "\""};
+        }
+        case StepKind::WaitMessage: {
+            MultiplayerReferenceManager* hub = Hub();
+            const auto* chat = hub != nullptr ? hub->chatManager.get() : nullptr;
+            if (chat != nullptr && chat->currentChannelText && hub->chatCanvas &&
+                hub->chatCanvas->isVisible()) {
+                // The window breaks long messages into lines before a word; a text is found across them.
+                std::string shown = UI::Text::StripMarkup(chat->currentChannelText->text());
+                std::erase(shown, '\n');
+                if (shown.find(step.text) != std::string::npos) {
+                    return {Progress::Done, {}};
+                }
+            }
+            return {Progress::Pending, "the chat window shows no message holding \"" + step.text + "\""};
         }
         default:
             return {Progress::Failed, "not a world step"};

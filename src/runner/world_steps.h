@@ -7,6 +7,12 @@
 //   wait room [N] [within 20s]         until in a room of the realtime service (with N players)
 //   wait inside HallEntrance           until the avatar is inside that trigger (name or tag)
 //   wait near Fountain [2.5]           until the avatar is within that many metres (default 2)
+//   wait request ["Nadia"]             until the chat request panel shows (a request from that name)
+//   wait message "hello"               until the chat window's conversation holds that text
+//   wait chat "Rafi"                   until that player's plate offers its chat button
+//
+// The waits for other visitors (wait room N, wait player, wait request, wait message, wait chat) pass in
+// real time even on the fast-forward clock: what another process does comes no sooner.
 //
 // The transcript gains room lines (joined with the room name and player count, players
 // entering and leaving, left) and a dump gains the avatar's position and zone.

@@ -20,6 +20,7 @@
 #include "scenes/WorldDirectory.h"
 #include "scenes/WorldZoneChoice.h"
 #include "scenes/ZoneBranding.h"
+#include "scenes/WorldChat.h"
 #include "scenes/ZoneData.h"
 #include "scenes/ZoneTour.h"
 #include "scenes/templates/BasicPopup.h"
@@ -101,6 +102,7 @@ void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) 
     frame.SetActive(false);
     info.imageParent = &frame;
     info.userImageUi = &UI::AddImage(frame, "UserImage");
+    AddAvatarChatParts(root, panel, info, networked);
     root.AddComponent<MP::AvatarAppearanceHandler>();
     // The selfie: the avatar's own camera, off until a selfie, and the phone prop.
     GameObject& selfieCamera = GameObject::Create("SelfieCamera", &root);
@@ -308,6 +310,7 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     hub.saveMessageUiView = &SceneKit::ClosablePanel(canvas.gameObject(), "SaveMessageView");
     hub.saveMessageText = &UI::AddText(hub.saveMessageUiView->gameObject(), "SaveMessageText", "");
     UI::AddText(hub.sameZoneMessagePanel->gameObject(), "SameZoneMessage", "You are already in this zone.");
+    BuildWorldChat(config, manager, canvas, worldUi.gameObject(), hub, buttons);
 
     for (const Zones::ViewBinding& binding : world.views) {
         UI::UIView& view = SceneKit::ClosablePanel(canvas.gameObject(), binding.view);

@@ -6,7 +6,9 @@
 #include "platform/realtime.h"
 #include "platform/ui.h"
 #include "stalls/StallCounter.h"
+#include "world/ChatRequestHandler.h"
 #include "world/MultiplayerReferenceManager.h"
+#include "world/UserInfoUiController.h"
 
 namespace Zelvo::Project::Scripts::Multiplayer {
 
@@ -24,6 +26,20 @@ void Offer(const Ref<UI::UIView>& view) {
     }
 }
 
+// The chat button of the other avatar whose proximity volume this is, or null: only another
+// visitor's avatar, once its owner's chat name is known, and never in the customization scene.
+UI::Button* ChatButtonOf(GameObject& volume) {
+    if (SceneManager::GetActiveScene().name() == "Character Customization Scene") {
+        return nullptr;
+    }
+    auto* handler = volume.GetComponentInParent<ChatRequestHandler>();
+    const NetworkView* view = handler != nullptr ? handler->GetComponent<NetworkView>() : nullptr;
+    if (view == nullptr || view->IsMine() || !handler->userInfoUiController) {
+        return nullptr;
+    }
+    return handler->userInfoUiController->chatButton.get();
+}
+
 }  // namespace
 
 bool CharacterTriggerController::IsLocalAvatar() const {
@@ -37,6 +53,13 @@ bool CharacterTriggerController::IsInside(std::string_view nameOrTag) const {
     });
 }
 
+bool CharacterTriggerController::IsNear(const GameObject& avatar) const {
+    return std::any_of(m_inside.begin(), m_inside.end(), [&](const Ref<GameObject>& o) {
+        const auto* handler = o ? o->GetComponentInParent<ChatRequestHandler>() : nullptr;
+        return handler != nullptr && &handler->gameObject() == &avatar;
+    });
+}
+
 void CharacterTriggerController::OnTriggerEnter(Collider& other) {
     if (!enabled() || !IsLocalAvatar() || !other.isTrigger) {
         return;
@@ -45,6 +68,13 @@ void CharacterTriggerController::OnTriggerEnter(Collider& other) {
     m_inside.emplace_back(&volume);
     MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub == nullptr) {
+        return;
+    }
+    if (UI::Button* chat = ChatButtonOf(volume)) {
+        // A visitor whose chat has not connected has no name to ask for.
+        if (!volume.GetComponentInParent<ChatRequestHandler>()->userInfoUiController->chatUsername.empty()) {
+            chat->gameObject().SetActive(true);
+        }
         return;
     }
     if (volume.CompareTag(kExitTag)) {
@@ -68,6 +98,11 @@ void CharacterTriggerController::OnTriggerEnter(Collider& other) {
 }
 
 void CharacterTriggerController::OnTriggerExit(Collider& other) {
+    if (enabled() && IsLocalAvatar()) {
+        if (UI::Button* chat = ChatButtonOf(other.gameObject())) {
+            chat->gameObject().SetActive(false);
+        }
+    }
     std::erase_if(m_inside, [&](const Ref<GameObject>& o) { return !o || o.get() == &other.gameObject(); });
 }
 

@@ -1,5 +1,7 @@
-// The zone-navigation half of the avatar's trigger handling: walking into a volume tagged
-// "Exit", "randomgallery" or "next gallery" offers the matching view. Only the local
+// The avatar's trigger handling: walking into a volume tagged "Exit", "randomgallery" or
+// "next gallery" offers the matching view, and coming close to another visitor's avatar
+// (into its proximity volume) shows the chat button on its name plate, hidden again on
+// leaving. Only the local
 // avatar reacts (one without network identity, or owned by this client), and only while
 // enabled: the previous zone's avatar is disabled when the next zone is chosen.
 #pragma once
@@ -20,6 +22,8 @@ public:
 
     // The avatar is inside a trigger volume of this object name or tag now.
     bool IsInside(std::string_view nameOrTag) const;
+    // The avatar is inside the proximity volume of that other avatar now.
+    bool IsNear(const Expo::Platform::GameObject& avatar) const;
 
 protected:
     void OnTriggerEnter(Expo::Platform::Collider& other) override;

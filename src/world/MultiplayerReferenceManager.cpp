@@ -1,6 +1,7 @@
 #include "world/MultiplayerReferenceManager.h"
 
 #include "app/AllUrls.h"
+#include "app/UserInfo.h"
 #include "chat/VoiceManager.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -20,28 +21,39 @@ void MultiplayerReferenceManager::OnDisable() {
     }
 }
 
+std::string MultiplayerReferenceManager::ConnectionDataPath() {
+    // "/ConnectionData.json" before anyone signed in; "/ConnectionData-<id>.json" per account.
+    const std::string& shared = Core::AllUrls::ConnectionDataDestination;
+    const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance();
+    if (user == nullptr || user->userInfoResponse.data.id == 0) {
+        return shared;
+    }
+    const std::string suffix = ".json";
+    return shared.substr(0, shared.size() - suffix.size()) + "-" +
+           std::to_string(user->userInfoResponse.data.id) + suffix;
+}
+
 void MultiplayerReferenceManager::StoreConnectionData() {
-    const std::string& path = Core::AllUrls::ConnectionDataDestination;
-    if (Result<void> written = Files::WriteAllText(path, Json::ToJson(connectionData)); !written) {
+    if (Result<void> written = Files::WriteAllText(ConnectionDataPath(), Json::ToJson(connectionData));
+        !written) {
         Log::Error("Connection data not stored: " + written.Error());
     }
 }
 
 void MultiplayerReferenceManager::LoadConnectionData() {
-    const std::string& path = Core::AllUrls::ConnectionDataDestination;
+    const std::string path = ConnectionDataPath();
     if (!Files::Exists(path)) {
         StoreConnectionData();
         return;
     }
     Result<std::string> text = Files::ReadAllText(path);
-    if (!text) {
-        Log::Error("Connection data not read: " + text.Error());
-        return;
-    }
     ConnectionData loaded;
-    if (Result<void> parsed = Json::FromJson(text.Value(), loaded); !parsed) {
-        // A damaged file keeps the record empty rather than half-read; it is rewritten at the next change.
-        Log::Error("Connection data is not valid: " + parsed.Error());
+    Result<void> parsed = text ? Json::FromJson(text.Value(), loaded) : Result<void>(Failure{text.Error()});
+    if (!parsed) {
+        // A damaged file is replaced by an empty record rather than half-read.
+        Log::Error("Connection data is not valid, starting with empty lists: " + parsed.Error());
+        connectionData = ConnectionData();
+        StoreConnectionData();
         return;
     }
     connectionData = std::move(loaded);

@@ -2,8 +2,8 @@
 // and the stored chat-request outcomes. One per world scene (Instance); a second one
 // while the first lives stays idle.
 //
-// Fields whose components are not part of the world yet (chat requests, room chat,
-// selfies) are left null; their readers skip a null reference.
+// Fields whose components a world does not have are left null; their readers skip a null
+// reference.
 #pragma once
 
 #include <memory>
@@ -14,6 +14,13 @@
 #include "platform/ui.h"
 #include "platform/world3d/camera.h"
 #include "world/ConnectionData.h"
+
+namespace Expo::Platform {
+struct Sprite;
+}
+namespace Zelvo::Project::Scripts::Multiplayer::Chat {
+class ChatManager;
+}
 
 namespace Zelvo::Project::Scripts::Core {
 class LoadImage;
@@ -119,6 +126,20 @@ public:
     std::string destinationUsername;
     std::string blockedUser;
     ConnectionData connectionData;
+    Expo::Platform::Ref<Chat::ChatManager> chatManager;  // the room text chat
+    Expo::Platform::Ref<Expo::Platform::UI::Button> chatButton;
+    Expo::Platform::Ref<Expo::Platform::GameObject> chatNotification;  // the unread badge
+    Expo::Platform::Ref<Expo::Platform::UI::Text> chatNotificationCount;
+    Expo::Platform::Ref<Expo::Platform::UI::Button> sendButton;
+    Expo::Platform::Ref<Expo::Platform::UI::Button> blockButton;
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> chatCanvas;  // the chat window
+    Expo::Platform::Ref<Expo::Platform::UI::UIView> chatRequestPanel;
+    Expo::Platform::Ref<Expo::Platform::UI::Text> chatRequestPanelMessage;
+    Expo::Platform::Ref<Expo::Platform::UI::Text> myNameText;
+    Expo::Platform::Ref<Expo::Platform::UI::Toggle> allInteractionsButton;
+    std::shared_ptr<Expo::Platform::Sprite> chatImage;
+    std::shared_ptr<Expo::Platform::Sprite> requestChatImage;
+    std::shared_ptr<Expo::Platform::Sprite> rejectedImage;
 
     // Notifications.
     Expo::Platform::Event<> connectionListupdated;
@@ -126,6 +147,9 @@ public:
 
     void StoreConnectionData();  // Writes connectionData to its file, replacing it.
     void LoadConnectionData();   // Reads the file (writes it first when missing).
+    // The signed-in visitor's file: one per account, so that one account's lists never show
+    // for another on the same device.
+    static std::string ConnectionDataPath();
 
 protected:
     void Awake() override;

@@ -3,11 +3,14 @@
 #include <random>
 
 #include "app/UniversalAudioManager.h"
+#include "chat/ChannelSelector.h"
+#include "chat/RoomChatManager.h"
 #include "lobby/ExhibitorInfoHolder.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "stalls/StallCounter.h"
+#include "world/ChatRequestHandler.h"
 #include "world/MultiplayerReferenceManager.h"
 #include "world/MultiplayerSceneHandler.h"
 
@@ -148,6 +151,110 @@ void MultiplayerSceneButtonController::LoadRandomZone() {
         holder->categorySlug = std::string(mibSlug);
     }
     LoadRandomHall();
+}
+
+namespace {
+
+ChatRequestHandler* LocalHandler(MultiplayerReferenceManager*& hub) {
+    hub = MultiplayerReferenceManager::Instance();
+    GameObject* avatar = hub != nullptr ? hub->player.get() : nullptr;
+    return avatar != nullptr ? avatar->GetComponent<ChatRequestHandler>() : nullptr;
+}
+
+// An answer to the request panel: the local avatar's handler, with the panel hidden.
+ChatRequestHandler* Answering(MultiplayerReferenceManager*& hub) {
+    ChatRequestHandler* handler = LocalHandler(hub);
+    if (handler != nullptr && hub->chatRequestPanel) {
+        hub->chatRequestPanel->Hide();
+    }
+    return handler;
+}
+
+void ClearUnread(MultiplayerReferenceManager& hub) {
+    if (hub.chatNotificationCount) {
+        hub.chatNotificationCount->SetText("");
+    }
+    if (hub.chatNotification) {
+        hub.chatNotification->SetActive(false);
+    }
+    if (hub.chatManager) {
+        hub.chatManager->unreadMessageChannelList.clear();
+    }
+}
+
+}  // namespace
+
+void MultiplayerSceneButtonController::AcceptMessageRequest() {
+    MultiplayerReferenceManager* hub = nullptr;
+    ChatRequestHandler* handler = Answering(hub);
+    if (handler == nullptr) {
+        return;
+    }
+    if (!handler->requestedUsername.empty()) {
+        hub->destinationUsername = handler->requestedUsername.front();
+        handler->AcceptRequest();
+    }
+    OpenChatWindow();
+}
+
+void MultiplayerSceneButtonController::RejectMessageRequest() {
+    MultiplayerReferenceManager* hub = nullptr;
+    ChatRequestHandler* handler = Answering(hub);
+    if (handler == nullptr) {
+        return;
+    }
+    handler->RejectedRequest();
+    Log::Info("Rejected");
+}
+
+void MultiplayerSceneButtonController::OpenChatWindow() {
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    if (hub == nullptr) {
+        return;
+    }
+    ClearUnread(*hub);
+    if (hub->chatCanvas) {
+        hub->chatCanvas->Show();
+    }
+}
+
+void MultiplayerSceneButtonController::CloseChatWindow() {
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    if (hub == nullptr) {
+        return;
+    }
+    ClearUnread(*hub);
+    if (hub->chatCanvas) {
+        hub->chatCanvas->Hide();
+    }
+    if (hub->chatManager && hub->chatManager->channelToggles().empty()) {
+        hub->chatManager->SetSendingEnabled(false);
+    }
+}
+
+void MultiplayerSceneButtonController::BlockUser() {
+    MultiplayerReferenceManager* hub = nullptr;
+    ChatRequestHandler* handler = LocalHandler(hub);
+    if (hub == nullptr) {
+        return;
+    }
+    hub->blockedUser = hub->destinationUsername;
+    if (handler != nullptr) {
+        handler->BlockUser();
+    }
+    Chat::ChatManager* chat = hub->chatManager.get();
+    if (chat == nullptr) {
+        return;
+    }
+    chat->UpdateFriends();
+    chat->SetSendingEnabled(false);
+    if (chat->currentChannelText) {
+        chat->currentChannelText->SetText(chat->currentChannelText->text() +
+                                          ChatRequestHandler::kBlockedText);
+    }
+    if (chat->selectedChannel) {
+        chat->selectedChannel->blockMessage = ChatRequestHandler::kBlockedText;
+    }
 }
 
 }  // namespace Zelvo::Project::Scripts::Multiplayer

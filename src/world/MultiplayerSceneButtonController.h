@@ -1,4 +1,5 @@
-// The world UI's zone choices and music switch. Every choice enters its zone shared
+// The world UI's zone choices, music switch, and the chat request panel's and chat
+// window's buttons (accept, reject, open, close, block). Every choice enters its zone shared
 // (through a room); a hall is drawn at random from the three, the current one included.
 #pragma once
 
@@ -35,6 +36,12 @@ public:
     void LoadExtendedExhibitor();
     void LoadRandomZone();
     void OnClickSoundOn(bool isOn);
+
+    void AcceptMessageRequest();
+    void RejectMessageRequest();
+    void OpenChatWindow();
+    void CloseChatWindow();
+    void BlockUser();
 
 protected:
     void Start() override;

@@ -10,6 +10,7 @@
 #include "app/SceneSearch.h"
 #include "app/SwitchScene.h"
 #include "app/UserInfo.h"
+#include "chat/RoomChatManager.h"
 #include "platform/log.h"
 #include "platform/services.h"
 #include "world/MultiplayerCounterManager.h"
@@ -188,11 +189,18 @@ void PrepareMultiPlayer::OnJoinedRoom() {
     }
     MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub != nullptr) {
-        std::string id;
-        if (const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance()) {
-            id = std::to_string(user->userInfoResponse.data.id);
+        Chat::ChatManager* chat = hub->chatManager.get();
+        if (chat != nullptr && chat->isConnected) {
+            chat->UpdateFriends();
+        } else if (chat != nullptr) {
+            std::string id;
+            if (const Auth_Scene::UserInfo* user = Auth_Scene::UserInfo::Instance()) {
+                id = std::to_string(user->userInfoResponse.data.id);
+            }
+            chat->PrepareForChat("Zelvo 2020");
+            chat->SetUserName(service.NickName() + "//@-//" + id);
+            chat->Connect();
         }
-        hub->chatUsername = service.NickName() + "//@-//" + id;
         hub->roomPlayerChanged.Raise();
         if (GameObject* voice = hub->voiceCanvas.get()) {
             voice->SetActive(true);
@@ -208,6 +216,15 @@ void PrepareMultiPlayer::OnJoinedRoom() {
 void PrepareMultiPlayer::UpdateFriendList() {
     if (MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance()) {
         hub->roomPlayerChanged.Raise();
+        if (Chat::ChatManager* chat = hub->chatManager.get()) {
+            chat->friendsList.clear();
+            for (const RealtimePlayer& p : Realtime::Service().PlayerListOthers()) {
+                chat->friendsList.push_back(p.isInactive ? std::string() : p.nickName);
+            }
+            if (chat->isConnected) {
+                chat->UpdateFriends();
+            }
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include "app/LoadImage.h"
 #include "platform/log.h"
 #include "platform/realtime.h"
+#include "world/CharacterTriggerController.h"
+#include "world/ChatRequestHandler.h"
 #include "world/MultiplayerReferenceManager.h"
 
 namespace Zelvo::Project::Scripts::Multiplayer {
@@ -24,6 +26,61 @@ bool UserInfoUiController::IsOwnAvatar() const {
 void UserInfoUiController::Start() {
     if (GameObject* plate = userInfoPanel.get()) {
         plate->SetActive(!IsOwnAvatar());
+    }
+}
+
+void UserInfoUiController::OnDisable() {
+    m_listUpdates.clear();
+}
+
+void UserInfoUiController::SetChatUserName(const std::string& _chatUsername) {
+    chatUsername = _chatUsername;
+    UpdateChatButtonText();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    if (hub == nullptr || !isActiveAndEnabled()) {
+        return;
+    }
+    // The name may come after the visitors met: the button shows as if they had just come close.
+    const auto* avatar = gameObject().GetComponentInParent<ChatRequestHandler>();
+    const auto* near = hub->player ? hub->player->GetComponent<CharacterTriggerController>() : nullptr;
+    if (chatButton && avatar != nullptr && near != nullptr && !IsOwnAvatar() &&
+        near->IsNear(avatar->gameObject())) {
+        chatButton->gameObject().SetActive(true);
+    }
+    m_listUpdates.clear();
+    Ref<UserInfoUiController> self(this);
+    auto update = [self] {
+        if (self) {
+            self->UpdateChatButtonText();
+        }
+    };
+    m_listUpdates.push_back(hub->connectionListupdated.Subscribe(update));
+    m_listUpdates.push_back(hub->roomPlayerChanged.Subscribe(update));
+}
+
+void UserInfoUiController::UpdateChatButtonText() {
+    UI::Button* button = chatButton.get();
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    if (button == nullptr || hub == nullptr) {
+        return;
+    }
+    const auto in = [&](const std::vector<std::string>& list) {
+        return std::find(list.begin(), list.end(), chatUsername) != list.end();
+    };
+    const ConnectionData& lists = hub->connectionData;
+    bool enabled = true;
+    std::shared_ptr<Sprite> image = hub->requestChatImage;
+    if (in(lists.rejectedBy)) {
+        enabled = false;
+        image = hub->rejectedImage;
+    } else if (in(lists.acceptedBy)) {
+        image = hub->chatImage;
+    } else if (in(lists.requestSentTo)) {
+        enabled = false;
+    }
+    button->interactable = enabled;
+    if (auto* picture = button->GetComponent<UI::Image>()) {
+        picture->sprite = std::move(image);
     }
 }
 

@@ -16,91 +16,21 @@
 #include <thread>
 #include <vector>
 
+#include "chat/RoomChatManager.h"
+#include "e2e/other_visitor.h"
 #include "e2e/visit_support.h"
 #include "e2e/world_visit.h"
+#include "platform/files.h"
+#include "platform/ui.h"
 #include "support/realtime_server.h"
+#include "world/ChatRequestHandler.h"
+#include "world/MultiplayerReferenceManager.h"
+#include "world/UserInfoUiController.h"
 
 namespace {
 
-// Signs in with a sample account, dresses, plays into the lobby and enters the exterior.
-std::string IntoTheExterior(const std::string& phone, const std::string& dress) {
-    return "wait scene \"Auth Scene\" within 40s\n"
-           "wait visible SignInPanel\n"
-           "set PhoneToggle on\n"
-           "type PhoneInput " +
-           phone +
-           "\n"
-           "tap SignInButton\n"
-           "wait visible OtpPanel within 15s\n"
-           "code OtpInput \"+88" +
-           phone +
-           "\" within 15s\n"
-           "tap SubmitOtpButton\n"
-           "wait scene \"Character Customization Scene\" within 20s\n"
-           "wait visible PlayButton\n" +
-           dress +
-           "tap PlayButton\n"
-           "wait scene \"Menu Scene\" within 20s\n"
-           "tap ExteriorButton\n"
-           "wait scene \"Exterior Scene\" within 20s\n";
-}
-
-// The second visitor: the expo executable on the fast-forward clock, its transcript and
-// log in a file; stopped (and reaped) at the end of the test at the latest.
-class OtherVisitor {
-public:
-    OtherVisitor(const std::filesystem::path& folder, const std::string& settings, const std::string& script)
-        : m_output(folder / "other.out") {
-        const std::string settingsFile = (folder / "other.json").string();
-        const std::string scriptFile = (folder / "other.visit").string();
-        std::ofstream(settingsFile) << settings;
-        std::ofstream(scriptFile) << script;
-        const std::string expo = std::string(EXPO_BINARY_DIR) + "/src/expo";
-        const std::string out = m_output.string();
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            execl(expo.c_str(), expo.c_str(), "run", "--fast", "--settings", settingsFile.c_str(), "--script",
-                  scriptFile.c_str(), "--log-level", "warning", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~OtherVisitor() { Stop(); }
-    OtherVisitor(const OtherVisitor&) = delete;
-    OtherVisitor& operator=(const OtherVisitor&) = delete;
-
-    std::string Output() const {
-        std::ifstream file(m_output);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-    // Until the output holds the fragment, at most `limit` of real time.
-    bool WaitFor(const std::string& fragment, std::chrono::seconds limit) const {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Output().find(fragment) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    void Stop() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-
-private:
-    std::filesystem::path m_output;
-    pid_t m_pid = -1;
-};
+using E2e::IntoTheExterior;
+using E2e::OtherVisitor;
 
 struct RealtimeVisit : E2e::VisitFixture {
     TestSupport::RealtimeServer service;
@@ -233,4 +163,110 @@ TEST_F(RealtimeVisit, TheLobbyButtonAndZoneChangesShowNoPopup) {
     EXPECT_NE(Find("room \"Exterior Scene"), std::string::npos) << transcript.str();
     EXPECT_NE(Find("room \"Exhibitor_Hall_0"), std::string::npos) << transcript.str();
     EXPECT_NE(Find("room left"), std::string::npos) << transcript.str();
+}
+
+// Two visitors meet: after a request in somebody else's name, which the second visitor's
+// client ignores, the first asks and the second accepts; they write to each other, the
+// second blocks the first, who sees the blocked text and can no longer send. After a
+// restart of the world scene the stored lists still say so.
+TEST_F(RealtimeVisit, ARequestAcceptedOpensAConversationBothWaysUntilABlockAndTheListsSurviveARestart) {
+    using Zelvo::Project::Scripts::Multiplayer::ChatRequestHandler;
+    using Zelvo::Project::Scripts::Multiplayer::MultiplayerReferenceManager;
+    Expo::Runner::ClientOptions options;
+    options.config = ClientConfig();
+    options.config.socketTimeoutSeconds = 4;
+    EXPECT_VISIT(Visit(IntoTheExterior("01711000000", "set FemaleToggle on\n") + "wait room within 20s\n",
+                       std::move(options)));
+    std::filesystem::create_directories(folder.path / "other");
+    OtherVisitor other(folder.path / "other", ClientSettingsText("1.0", "data"),
+                       IntoTheExterior("01811000000", "set MaleToggle on\n") +
+                           "wait room 2 within 30s\n"
+                           "wait player \"Demo Visitor\" within 20s\n"
+                           "wait request \"Demo Visitor\" within 60s\n"
+                           "tap AcceptRequestButton\n"
+                           "wait message \"Hello from Demo\" within 60s\n"
+                           "type ChatInput \"Hello from Second\"\n"
+                           "tap SendButton\n"
+                           "wait 1s\n"
+                           "tap BlockButton\n"
+                           "wait text \"This user has been blocked\" within 5s\n"
+                           "dump\n"
+                           "wait room 3 within 120s\n");  // stays until stopped
+    EXPECT_VISIT(More("wait room 2 within 40s\nwait player \"Second Visitor\" within 20s\n"));
+
+    // His avatar here, once it has announced his chat name.
+    const auto hisAvatar = []() -> ChatRequestHandler* {
+        for (auto* h : Expo::Platform::FindObjectsOfType<ChatRequestHandler>()) {
+            const auto* view = h->GetComponent<Expo::Platform::NetworkView>();
+            if (view != nullptr && !view->IsMine() && !h->chatUsername.empty()) {
+                return h;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(RunUntil([&] { return hisAvatar() != nullptr; }, std::chrono::seconds(30)))
+        << transcript.str();
+    const std::string him = hisAvatar()->chatUsername;
+    EXPECT_TRUE(him.starts_with("Second Visitor//@-//")) << him;
+    // A request in another visitor's name, sent as a dishonest client would.
+    hisAvatar()->GetComponent<Expo::Platform::NetworkView>()->RPC(
+        ChatRequestHandler::kShowChatRequest, Expo::Platform::RpcTarget::All,
+        {him, std::string("Someone Else//@-//999")});
+    // What the other process does comes in real time, which no jump of this clock brings nearer.
+    const auto seenHere = [&](const std::string& fragment) {
+        return RunUntil([&] { return Find(fragment) != std::string::npos; }, std::chrono::seconds(60));
+    };
+    EXPECT_VISIT(More("wait visible ChatButton within 20s\ntap ChatButton\n"));
+    ASSERT_TRUE(seenHere("chat with \"Second Visitor\" opened")) << transcript.str() << other.Output();
+    EXPECT_VISIT(More("type ChatInput \"Hello from Demo\"\ntap SendButton\n"));
+    ASSERT_TRUE(seenHere("chat message from \"Second Visitor\": \"Hello from Second\""))
+        << transcript.str() << other.Output();
+    ASSERT_TRUE(seenHere("You have been blocked")) << transcript.str() << other.Output();
+    EXPECT_VISIT(More("wait text \"You have been blocked\"\ndump\n"));
+    MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_FALSE(hub->sendButton->IsInteractable());
+    EXPECT_FALSE(hub->chatManager->inputFieldChat->IsInteractable());
+    EXPECT_NE(Find("chat with \"Second Visitor\" opened"), std::string::npos) << transcript.str();
+    EXPECT_NE(Find("chat message from \"Second Visitor\": \"Hello from Second\""), std::string::npos)
+        << transcript.str();
+    EXPECT_NE(Find("chat message to \"Second Visitor\": \"Hello from Demo\""), std::string::npos)
+        << transcript.str();
+    EXPECT_NE(Find("chat with \"Second Visitor\": \"You have been blocked."), std::string::npos)
+        << transcript.str();
+
+    ASSERT_TRUE(other.WaitFor("dump (line", std::chrono::seconds(20))) << other.Output();
+    const std::string seen = other.Output();
+    EXPECT_NE(seen.find("chat request shown: \"Demo Visitor\""), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Someone Else"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("RPCShowChatRequest ignored: its sender is not the visitor it names"),
+              std::string::npos)
+        << "the request in another's name reached him and was dropped\n"
+        << seen;
+    EXPECT_NE(seen.find("chat message from \"Demo Visitor\": \"Hello from Demo\""), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("chat with \"Demo Visitor\": \"This user has been blocked."), std::string::npos)
+        << seen;
+
+    // The world scene again: his block stays in the stored lists, and his button says so.
+    EXPECT_VISIT(
+        More("tap LobbyButton\nwait scene \"Menu Scene\" within 30s\ntap ExteriorButton\n"
+             "wait scene \"Exterior Scene\" within 30s\nwait room 2 within 30s\n"));
+    hub = MultiplayerReferenceManager::Instance();
+    ASSERT_NE(hub, nullptr);
+    // The room chat of the new world scene connects again under the same name.
+    ASSERT_TRUE(
+        RunUntil([&] { return hub->chatManager && hub->chatManager->isConnected; }, std::chrono::seconds(20)))
+        << transcript.str();
+    const std::vector<std::string> blockedBy{him};
+    EXPECT_EQ(hub->connectionData.rejectedBy, blockedBy);
+    EXPECT_TRUE(hub->connectionData.acceptedBy.empty());
+    const auto stored = Expo::Platform::Files::ReadAllText(hub->ConnectionDataPath());
+    ASSERT_TRUE(stored.Ok());
+    EXPECT_NE(stored.Value().find("\"rejectedBy\":[\"" + him + "\"]"), std::string::npos) << stored.Value();
+    ASSERT_TRUE(RunUntil([&] { return hisAvatar() != nullptr; }, std::chrono::seconds(20)));
+    Expo::Platform::UI::Button* button = hisAvatar()->userInfoUiController->chatButton.get();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->interactable);
+    EXPECT_EQ(button->GetComponent<Expo::Platform::UI::Image>()->sprite, hub->rejectedImage);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdint>
 #include <filesystem>
@@ -80,8 +81,15 @@ inline std::string DemoVisitAlone() {
     std::ifstream file(std::string(EXPO_TEST_FIXTURES) + "/../../scripts/demo.visit");
     std::string visit;
     for (std::string line; std::getline(file, line);) {
+        // The conversation with the other visitor needs the other visitor.
+        static const char* const kChatWithOthers[] = {
+            "wait chat ",     "wait request ",           "wait message ",
+            "tap ChatButton", "tap AcceptRequestButton", "type ChatInput ",
+            "tap SendButton", "tap CloseChatButton"};
+        const bool chatting = std::any_of(std::begin(kChatWithOthers), std::end(kChatWithOthers),
+                                          [&](const char* step) { return line.rfind(step, 0) == 0; });
         const bool forOthers =
-            line.rfind("wait player ", 0) == 0 ||
+            chatting || line.rfind("wait player ", 0) == 0 ||
             (line.rfind("wait room ", 0) == 0 && line.size() > 10 && line[10] >= '2' && line[10] <= '9');
         if (forOthers) {
             continue;

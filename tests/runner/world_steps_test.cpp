@@ -1,9 +1,18 @@
-// The world's script steps: what each line parses into, and the lines that are refused.
+// The world's script steps: what each line parses into, the lines that are refused, and
+// what a chat wait finds.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+
+#include "chat/RoomChatManager.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "runner/client_host.h"
 #include "runner/script.h"
+#include "world/MultiplayerReferenceManager.h"
 
 using namespace Expo::Runner;
 
@@ -34,6 +43,10 @@ TEST(WorldSteps, EachLineParsesIntoItsFields) {
         {"wait near Fountain", StepKind::WaitNear, 2, 0, 0, d, 0, "Fountain"},
         {"wait near Fountain 3.5 within 8s", StepKind::WaitNear, 3.5, 0, 0, 8, 0, "Fountain"},
         {"wait player \"Nadia Rahman\" within 30s", StepKind::WaitPlayer, 0, 0, 0, 30, 0, "Nadia Rahman"},
+        {"wait request", StepKind::WaitRequest, 0, 0, 0, d, 0, ""},
+        {"wait request \"Nadia Rahman\" within 60s", StepKind::WaitRequest, 0, 0, 0, 60, 0, "Nadia Rahman"},
+        {"wait message \"hello there\" within 9s", StepKind::WaitMessage, 0, 0, 0, 9, 0, "hello there"},
+        {"wait chat Rafi", StepKind::WaitChat, 0, 0, 0, d, 0, "Rafi"},
     };
     for (const WorldCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -66,6 +79,9 @@ TEST(WorldSteps, BadLinesAreReportedWithWhatIsWrong) {
         {"wait near Fountain 2 within", "needs a duration"},
         {"wait player", "expected: wait player NAME"},
         {"wait player Nadia Rahman", "expected: wait player NAME"},
+        {"wait request Nadia Rahman", "expected: wait request [NAME]"},
+        {"wait message", "expected: wait message TEXT"},
+        {"wait chat", "expected: wait chat NAME"},
     };
     for (const auto& [line, message] : cases) {
         SCOPED_TRACE(line);
@@ -83,6 +99,42 @@ TEST(WorldSteps, TheirKeywordsReadAsWritten) {
     EXPECT_EQ(ToString(StepKind::WaitInside), "wait inside");
     EXPECT_EQ(ToString(StepKind::WaitNear), "wait near");
     EXPECT_EQ(ToString(StepKind::WaitPlayer), "wait player");
+}
+
+// "wait message" reads the conversation as the visitor does: without markup and across the
+// line breaks the window puts before words.
+TEST(WorldSteps, AMessageIsFoundInTheShownConversationAcrossItsLineBreaks) {
+    using namespace Expo::Platform;
+    ClientOptions options;
+    options.clock = ClockMode::Virtual;
+    options.registerScenes = [](const Config&) {
+        SceneManager::Register("Chat", [](Scene) {
+            namespace MP = Zelvo::Project::Scripts::Multiplayer;
+            GameObject& root = GameObject::Create("World");
+            auto& hub = root.AddComponent<MP::MultiplayerReferenceManager>();
+            auto& chat = root.AddComponent<MP::Chat::ChatManager>();
+            hub.chatManager = &chat;
+            UI::Canvas& canvas = UI::CreateCanvas();
+            UI::UIView& window = UI::AddView(canvas.gameObject(), "ChatWindow");
+            hub.chatCanvas = &window;
+            chat.currentChannelText = &UI::AddText(window.gameObject(), "ChannelText",
+                                                   "<align=left>Thank you! Nice to meet \nyou here. \n\n");
+        });
+    };
+    options.firstScene = "Chat";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("expo-wait-message-" + std::to_string(::getpid()));
+    options.config.dataFolder = folder.string();
+    ClientHost host(std::move(options));
+    ASSERT_TRUE(host.Start().Ok());
+    const RunResult found =
+        host.RunScript(ParseScript("wait message \"Nice to meet you here.\" within 2s\n"));
+    EXPECT_TRUE(found.ok) << found.reason;
+    const RunResult missing = host.RunScript(ParseScript("wait message \"align\" within 1s\n"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.reason.find("no message holding \"align\""), std::string::npos) << missing.reason;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

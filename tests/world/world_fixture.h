@@ -21,6 +21,7 @@
 #include "avatar/CharacterInfoHolder.h"
 #include "lobby/ExhibitorInfoHolder.h"
 #include "platform/files.h"
+#include "platform/headless/local_chat.h"
 #include "platform/headless/local_realtime.h"
 #include "platform/realtime.h"
 #include "platform/ui.h"
@@ -58,6 +59,8 @@ protected:
         (void)Expo::Platform::Files::Delete(
             Zelvo::Project::Scripts::Core::AllUrls::ConnectionDataDestination);
         m_realtime = engine.AddIoSource(*service);
+        chat->SetGameVersion(TestConfig().gameVersion);
+        m_chatSource = engine.AddIoSource(*chat);
         http->Reply(
             Expo::Platform::HttpMatch::Exact("POST", kCounterUrl),
             [this](const Expo::Platform::HttpRequest& r) {
@@ -132,6 +135,12 @@ protected:
         std::make_shared<Expo::Platform::LocalRealtimeService>(rooms);
     Expo::Platform::Realtime::ScopedService m_scopedRealtime{service};
     Expo::Platform::Subscription m_realtime;
+    // The room text chat, in process.
+    std::shared_ptr<Expo::Platform::LocalChatHub> chats = std::make_shared<Expo::Platform::LocalChatHub>();
+    std::shared_ptr<Expo::Platform::LocalChatService> chat =
+        std::make_shared<Expo::Platform::LocalChatService>(chats);
+    Expo::Platform::RealtimeChat::ScopedService m_scopedChat{chat};
+    Expo::Platform::Subscription m_chatSource;
     int liveCount = 0;      // the backend's sum of changes
     int extraVisitors = 0;  // visitors counted elsewhere
     int counterRequests = 0;

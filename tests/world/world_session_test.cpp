@@ -78,7 +78,7 @@ TEST_F(WorldSession, ExteriorIsEnteredInARoomWithTheAvatarSpawnedAndTheLoaderHid
     EXPECT_EQ(liveCount, 1);
     EXPECT_EQ(countReads, 1);
     EXPECT_EQ(MP::additiveSceneType, AdditiveSceneType::NetworkScene);
-    EXPECT_TRUE(Files::Exists(Zelvo::Project::Scripts::Core::AllUrls::ConnectionDataDestination));
+    EXPECT_TRUE(Files::Exists(Hub()->ConnectionDataPath()));
 }
 
 // The live-user limit decides: at the limit the zone is entered alone, one below it shared.
@@ -349,7 +349,7 @@ TEST_F(WorldSession, TheMemorialZoneIsWalkedInFirstPersonAndTheOthersInThirdPers
 
 TEST_F(WorldSession, ConnectionDataIsCreatedEmptyAndPendingRequestsDoNotSurviveAReload) {
     EnterExterior();
-    const std::string& path = Zelvo::Project::Scripts::Core::AllUrls::ConnectionDataDestination;
+    const std::string path = Hub()->ConnectionDataPath();
     EXPECT_EQ(Files::ReadAllText(path).Value(), R"({"acceptedBy":[],"rejectedBy":[],"requestSentTo":[]})");
     Hub()->connectionData.acceptedBy = {"Rafi//@-//7"};
     Hub()->connectionData.requestSentTo = {"Mina//@-//9"};

@@ -10,6 +10,7 @@ std::vector<Touch>& Touches() {
     return touches;
 }
 glm::vec2 g_joystick{0, 0};
+bool g_keys[2] = {false, false};
 }  // namespace
 
 int Input::touchCount() {
@@ -37,6 +38,14 @@ glm::vec2 Input::joystick() {
 
 void Input::SetJoystick(glm::vec2 axes) {
     g_joystick = glm::clamp(axes, glm::vec2(-1.f), glm::vec2(1.f));
+}
+
+bool Input::GetKey(KeyCode key) {
+    return g_keys[static_cast<int>(key)];
+}
+
+void Input::SetKey(KeyCode key, bool down) {
+    g_keys[static_cast<int>(key)] = down;
 }
 
 }  // namespace Expo::Platform
