@@ -152,7 +152,7 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
     BuildStallMedia(canvas.gameObject(), interactionView, corridor);
     // The chat with the staff of the stall the visitor is at; none once the visitor has walked away.
     const ChatWindow::Window chat = ChatWindow::Build(canvas.gameObject());
-    SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "ChatButton", "Chat"), corridor,
+    SceneKit::OnClick(UI::AddButton(interactionView.gameObject(), "StallChatButton", "Chat"), corridor,
                       [chat, root = Ref<GameObject>(chat.root)](Gallery::CorridorSceneReferenceManager& c) {
                           const std::optional<int> exhibitor = c.PresentExhibitorID();
                           if (!exhibitor || !root) {

@@ -6,7 +6,7 @@
 //   StallSlots/<slot>      trigger volume, StallBody, Logo256, Logo128, Banner_1..4,
 //                          Screen_1..3 (button TvButton), Executive/Male|Female
 //   HallCanvas             InteractionButtonView (InteractionButton), InteractionView
-//                          (ShareContactButton, ContactShareStatus, MeetingButton, ChatButton,
+//                          (ShareContactButton, ContactShareStatus, MeetingButton, StallChatButton,
 //                          InteractionViewCloseButton), ChatWindow (see ChatWindow.h), VideoPlayerView (VideoScreen,
 //                          VideoPlayButton, VideoCloseButton, VideoPlayerViewCloseButton)
 #pragma once

@@ -324,7 +324,7 @@ TEST_F(StallJourney, AtAStallTheVisitorChatsWithTheStaff) {
     stall.TriggerEnter();
     ASSERT_TRUE(RunUntil([] { return Click("InteractionButton"); }));
     ASSERT_TRUE(RunUntil([] { return Visible("InteractionView"); }));
-    ASSERT_TRUE(Click("ChatButton"));
+    ASSERT_TRUE(Click("StallChatButton"));
     auto* communicator = FindObjectOfType<ChatUICommunicator>();
     ASSERT_NE(communicator, nullptr);
     ASSERT_TRUE(RunUntil([&] { return !communicator->chatWindowId.empty(); }));

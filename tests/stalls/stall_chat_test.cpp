@@ -26,7 +26,7 @@ protected:
     }
     static bool PressChat() {
         Corridor::instance()->interactionView->InstantShow();
-        auto* button = UI::FindUIElement<UI::Button>("ChatButton");
+        auto* button = UI::FindUIElement<UI::Button>("StallChatButton");
         return button != nullptr && button->Click();
     }
     std::size_t ChatInits() const {
