@@ -10,7 +10,7 @@ find_package(JPEG REQUIRED)
 find_package(glm REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat libavutil libavcodec)
+pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat libavutil libavcodec libswscale libswresample)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 # The player window and the off-screen renderer.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

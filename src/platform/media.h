@@ -1,12 +1,14 @@
 // Media components: the engine's video player and a streaming media player for
 // live links, both headless.
 //
-// Headless playback reads the real metadata of the source (frame count, frame
-// rate, picture size, audio tracks; see media_probe.h) on a background thread
-// and then "plays" in engine time: the playback position advances with the
-// scaled frame time times the playback speed, and the end is reached at the
-// clip's length. Nothing is decoded or heard. Every notification is raised on
-// the main loop, in a later frame than the call that caused it.
+// Playback reads the real metadata of the source (frame count, frame rate,
+// picture size, audio tracks; see media_probe.h) on a background thread and then
+// plays in engine time: the playback position advances with the scaled frame
+// time times the playback speed, and the end is reached at the clip's length.
+// The video player decodes its pictures on a worker and shows, in the I/O phase
+// of each frame, the picture at the position in texture() (its sound is not
+// played). Every notification is raised on the main loop, in a later frame than
+// the call that caused it.
 //
 // VideoPlayer rules:
 // - Prepare() opens the source in the background; prepareCompleted follows in
@@ -49,6 +51,7 @@ enum class VideoAudioOutputMode { None, AudioSource, Direct, APIOnly };
 namespace detail {
 struct MediaOpen;
 }
+class VideoFrames;
 
 class VideoPlayer : public Component {
 public:
@@ -84,7 +87,8 @@ public:
     std::int64_t frame() const;                   // Frame index at the position; -1 unprepared.
     int width() const { return m_info.width; }    // Picture width; 0 before preparation.
     int height() const { return m_info.height; }  // Picture height; 0 before preparation.
-    // Where frames are shown: a render target of the picture's size, made at preparation.
+    // Where frames are shown: a render target of the picture's size, made at preparation,
+    // holding the picture at the position (the first one once prepared).
     const std::shared_ptr<RenderTexture>& texture() const { return m_texture; }
     float playbackSpeed() const { return m_speed; }  // 1 is normal speed.
     void SetPlaybackSpeed(float speed);              // Negative values count as 0.
@@ -124,6 +128,7 @@ private:
     void Unprepare();
     void CancelOpen();
     void OnOpened(const Result<MediaInfo>& result);
+    void ShowFrame();
 
     VideoSource m_source = VideoSource::VideoClip;
     std::string m_url;
@@ -142,6 +147,7 @@ private:
     std::uint16_t m_controlledTracks = 1;
     std::vector<TrackSettings> m_tracks;
     std::shared_ptr<detail::MediaOpen> m_open;
+    std::unique_ptr<VideoFrames> m_frames;
     Subscription m_ioBusy;
 
     static inline bool s_canSetDirectAudioVolume = true;

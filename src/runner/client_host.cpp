@@ -24,6 +24,7 @@
 #include "platform/relay/relay_push.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "platform/sound.h"
 #include "platform/voice.h"
 #include "runner/observer.h"
 #include "runner/script_clock.h"
@@ -205,6 +206,10 @@ ClientHost::~ClientHost() {
         m_voice.reset();
         m_voiceOutput.reset();  // Writes the whole mix file.
     }
+    if (m_soundOutput) {
+        Sound::SetOutput(nullptr);
+        m_soundOutput.reset();  // Writes the whole mix file.
+    }
     if (m_previousSettings != nullptr) {
         Services::InstallSettings(m_previousSettings);
     }
@@ -246,6 +251,13 @@ Result<void> ClientHost::Start() {
     m_voice = std::move(voice->client);
     m_voiceOutput = std::move(voice->output);
     Voice::SetClient(m_voice);
+    // The client's sounds (the stall radio): to the window's speakers when one installed
+    // them, else mixed into the settings' file and level meters.
+    if (!Sound::Output()) {
+        m_soundOutput = std::make_shared<HeadlessVoiceOutput>(HeadlessVoiceOutput::Options{
+            config.soundOutputFile, 600, config.soundOutputFile.empty() ? 0.0 : 5.0});
+        Sound::SetOutput(m_soundOutput);
+    }
 
     if (m_options.registerScenes) {
         m_options.registerScenes(config);

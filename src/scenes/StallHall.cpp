@@ -10,6 +10,7 @@
 #include "platform/world3d.h"
 #include "scenes/SceneKit.h"
 #include "stalls/AnalyticsManager.h"
+#include "stalls/AudioStreamHandler.h"
 #include "stalls/ContactShare.h"
 #include "stalls/CorridorSceneReferenceManager.h"
 #include "stalls/FirstSearchResultManager.h"
@@ -162,6 +163,8 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
     SceneKit::OnClick(UI::AddButton(playerView.gameObject(), "VideoCloseButton", "Close"), player,
                       [](Gallery::VideoHandler::MasterVideoPlayerHandler& p) { p.VideoCloseButton(); });
     corridor.masterVideoPlayerHandler = &player;
+    corridor.audioStreamHandler =
+        &corridor.gameObject().AddComponent<Gallery::Handlers::AudioStreamHandler>();
 
     GameObject& shareObject = GameObject::Create("ContactShare");
     shareObject.AddComponent<Share::ContactShareApiInfo>();

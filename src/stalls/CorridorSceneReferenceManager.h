@@ -24,6 +24,7 @@ class StallScript;
 }
 namespace Handlers {
 class WebViewSystemController;
+class AudioStreamHandler;
 }
 namespace VideoHandler {
 class MasterVideoPlayerHandler;
@@ -34,6 +35,7 @@ class CorridorSceneReferenceManager : public Expo::Platform::Component,
 public:
     Expo::Platform::Ref<Handlers::WebViewSystemController> webViewSystemController;
     Expo::Platform::Ref<VideoHandler::MasterVideoPlayerHandler> masterVideoPlayerHandler;
+    Expo::Platform::Ref<Handlers::AudioStreamHandler> audioStreamHandler;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> showInteractionButton;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> interactionView;
     Expo::Platform::Ref<Expo::Platform::Animator> currentExhibitor;
@@ -49,6 +51,9 @@ public:
 
     void UpdateAnalytics(const std::string& event_type);  // A stall event for the current stall in 0.5 s.
     void StopExhibitorTalking(const std::string& msg, int value);  // Arguments ignored.
+    // Stops the stall audio kRadioStopDelay from now, unless the visitor walks into a
+    // stall before then (its audio is not cut short by the last stall's late stop).
+    void StopRadio();
 
     // The visitor walked into / out of a dressed stall.
     void EnterStall(StallCustomization::StallScript& stall);
@@ -57,6 +62,7 @@ public:
     std::string PresentStallSlug() const;
 
     static constexpr double kAnalyticsDelay = 0.5;
+    static constexpr double kRadioStopDelay = 2.5;
 
 protected:
     void Awake() override;

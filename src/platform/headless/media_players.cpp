@@ -7,70 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/headless/media_workers.h"
+#include "platform/headless/video_frames.h"
 #include "platform/log.h"
 #include "platform/media.h"
 #include "platform/world3d/audio.h"
 
 namespace Expo::Platform {
 
-namespace detail {
-
-// One background open. The owner drops its pointer to cancel; the worker sees the flag
-// through the probe's cancel check and its result is ignored on the main loop.
-struct MediaOpen {
-    std::atomic<bool> cancelled{false};
-    std::atomic<bool> done{false};
-};
-
-}  // namespace detail
-
 namespace {
 
 using detail::MediaOpen;
-
-// Threads of background opens. Finished ones are joined when the next one starts; the rest
-// are cancelled and joined when the process ends, so no open outlives the library state.
-class OpenWorkers {
-public:
-    ~OpenWorkers() {
-        std::lock_guard lock(m_mutex);
-        for (auto& worker : m_workers) {
-            worker.op->cancelled = true;
-        }
-        for (auto& worker : m_workers) {
-            worker.thread.join();
-        }
-    }
-
-    void Start(const std::shared_ptr<MediaOpen>& op, std::function<void()> work) {
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_workers.begin(); it != m_workers.end();) {
-            if (it->op->done) {
-                it->thread.join();
-                it = m_workers.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        m_workers.push_back(Worker{op, std::thread([op, work = std::move(work)] {
-                                       work();
-                                       op->done = true;
-                                   })});
-    }
-
-private:
-    struct Worker {
-        std::shared_ptr<MediaOpen> op;
-        std::thread thread;
-    };
-    std::mutex m_mutex;
-    std::vector<Worker> m_workers;
-};
-
-OpenWorkers& Workers() {
-    static OpenWorkers workers;
-    return workers;
-}
 
 // Runs `open` on a worker and hands its result to `deliver` on the main loop, unless the
 // operation was cancelled by then.
@@ -84,18 +31,19 @@ std::shared_ptr<MediaOpen> StartOpen(std::function<R(const Media::CancelCheck&)>
         return nullptr;
     }
     std::shared_ptr<MainThreadQueue> queue = engine->mainThreadQueue();
-    Workers().Start(op, [op, queue, open = std::move(open), deliver = std::move(deliver)] {
-        const Media::CancelCheck cancelled = [op] { return op->cancelled.load(); };
-        R result = open(cancelled);
-        if (op->cancelled) {
-            return;
-        }
-        queue->Post([op, deliver, result = std::move(result)]() mutable {
-            if (!op->cancelled) {
-                deliver(op, std::move(result));
+    detail::MediaWorkers::Instance().Start(
+        op, [op, queue, open = std::move(open), deliver = std::move(deliver)] {
+            const Media::CancelCheck cancelled = [op] { return op->cancelled.load(); };
+            R result = open(cancelled);
+            if (op->cancelled) {
+                return;
             }
+            queue->Post([op, deliver, result = std::move(result)]() mutable {
+                if (!op->cancelled) {
+                    deliver(op, std::move(result));
+                }
+            });
         });
-    });
     return op;
 }
 
@@ -144,7 +92,9 @@ void VideoPlayer::Prepare() {
     }
     Engine* engine = Engine::Current();
     if (engine != nullptr && !m_ioBusy.Active()) {
-        m_ioBusy = engine->AddIoSource([] {}, [this] { return m_open != nullptr; });
+        m_ioBusy =
+            engine->AddIoSource([this] { ShowFrame(); },
+                                [this] { return m_open != nullptr || (m_frames && m_frames->Behind()); });
     }
     const std::string target = ClipOrUrl(m_source, m_clip, m_url);
     m_open = StartOpen<Result<MediaInfo>>(
@@ -172,6 +122,11 @@ void VideoPlayer::OnOpened(const Result<MediaInfo>& result) {
         m_texture->SetName(m_source == VideoSource::Url ? m_url : m_clip.name);
     }
     m_time = std::clamp(m_time, 0.0, length());
+    if (m_info.hasVideo) {
+        m_frames =
+            std::make_unique<VideoFrames>(ClipOrUrl(m_source, m_clip, m_url), m_info.width, m_info.height);
+        m_frames->Want(m_time);
+    }
     prepareCompleted.Raise(*this);
 }
 
@@ -202,8 +157,21 @@ void VideoPlayer::Stop() {
     Unprepare();
 }
 
+void VideoPlayer::ShowFrame() {
+    if (!m_frames) {
+        return;
+    }
+    m_frames->Want(m_time);
+    Av::VideoFrame frame;
+    if (m_frames->Take(frame) && m_texture && frame.width == m_texture->width() &&
+        frame.height == m_texture->height()) {
+        m_texture->rgba() = std::move(frame.rgba);
+    }
+}
+
 void VideoPlayer::Unprepare() {
     CancelOpen();
+    m_frames.reset();
     m_prepared = false;
     m_info = MediaInfo{};
     m_playing = false;
@@ -312,6 +280,7 @@ void VideoPlayer::Update() {
 void VideoPlayer::OnDestroy() {
     CancelOpen();
     m_ioBusy.Reset();
+    m_frames.reset();
 }
 
 // ---- StreamingMediaPlayer
