@@ -20,7 +20,7 @@
 
 namespace Expo::Platform {
 
-class RadioFeed;
+class SoundStream;
 
 class InternetRadioPlayer : public Component {
 public:
@@ -35,14 +35,12 @@ public:
 
     void Play();  // Opens and plays the station (nothing when playing or opening, or without an address).
     void Stop();  // Silences and drops the open or decoding in flight.
-    bool IsPlaying() const {
-        return m_feed != nullptr;
-    }  // Play was called and playback goes on or is starting.
-    bool IsOpening() const { return m_feed != nullptr && !m_started; }  // The first sound is not decoded yet.
+    bool IsPlaying() const;  // Play was called and playback goes on or is starting.
+    bool IsOpening() const;  // The first sound is not decoded yet.
 
-    int stream() const { return m_stream; }                        // Its stream on the sound output.
-    std::uint64_t framesPlayed() const { return m_framesPlayed; }  // 20 ms frames handed to the output.
-    double lastLevel() const { return m_lastLevel; }  // RMS of the latest frame as heard, 0..1 of full scale.
+    int stream() const;                  // Its stream on the sound output.
+    std::uint64_t framesPlayed() const;  // 20 ms frames handed to the output.
+    double lastLevel() const;            // RMS of the latest frame as heard, 0..1 of full scale.
 
     Event<InternetRadioPlayer&> started;                            // The first sound plays.
     Event<InternetRadioPlayer&> finished;                           // The station ended.
@@ -53,18 +51,10 @@ protected:
 
 private:
     void Poll();
-    bool Busy() const;
-    void Deliver(double now);
 
     std::string m_address;
     float m_volume = 1;
-    int m_stream;
-    std::shared_ptr<RadioFeed> m_feed;
-    bool m_started = false;
-    double m_lastTime = 0;
-    double m_due = 0;  // Seconds of sound owed to the output.
-    std::uint64_t m_framesPlayed = 0;
-    double m_lastLevel = 0;
+    std::unique_ptr<SoundStream> m_sound;
     Subscription m_io;
 };
 

@@ -243,8 +243,9 @@ Result<void> ClientHost::Start() {
     Zelvo::Project::Scripts::Core::AllUrls::Initialise(config);
 
     // Voice views take the current client when they awake: install it before any scene.
-    Result<HeadlessVoice> voice =
-        CreateHeadlessVoice(config, std::shared_ptr<VoiceTransport>(m_realtime, &m_realtime->Voice()));
+    // A window's speakers (installed before the client starts) hear the voices too.
+    Result<HeadlessVoice> voice = CreateHeadlessVoice(
+        config, std::shared_ptr<VoiceTransport>(m_realtime, &m_realtime->Voice()), Sound::Output());
     if (!voice) {
         return Failure{voice.Error()};
     }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/UniversalAudioManager.h"
 #include "e2e/journey_support.h"
 #include "lobby/ExhibitorInfoHolder.h"
 #include "platform/engine.h"
@@ -61,18 +62,24 @@ protected:
     static InternetRadioPlayer& Radio() {
         return *CorridorSceneReferenceManager::instance()->audioStreamHandler->radioPlayer;
     }
-    static VoiceLevel Heard() {
+    static VoiceLevel Heard(int stream = Radio().stream()) {
         auto* output = dynamic_cast<HeadlessVoiceOutput*>(Sound::Output().get());
-        return output != nullptr ? output->Level(Radio().stream()) : VoiceLevel{};
+        return output != nullptr ? output->Level(stream) : VoiceLevel{};
+    }
+    static int Music() {
+        return Zelvo::Project::Scripts::Core::UniversalAudioManager::Instance()->audioSource->soundStream();
     }
 };
 
-TEST_F(StallRadioJourney, TheStallsStationIsHeardWhileTheVisitorIsThere) {
+TEST_F(StallRadioJourney, TheStallsStationIsHeardWhileTheVisitorIsThereInsteadOfTheMusic) {
     StallScript& stall = IntoAHall();
     ASSERT_NE(stall.audioLink.find("/media/audio/stall-radio-"), std::string::npos) << stall.audioLink;
     ASSERT_TRUE(Sound::Output() != nullptr);
+    ASSERT_NE(Music(), 0);
+    EXPECT_GT(Heard(Music()).lastRms, 0.01) << "the music plays at the stored volume (1)";
     stall.TriggerEnter();
     ASSERT_TRUE(RunUntil([] { return Heard().frames >= 25; }));  // half a second of sound
+    EXPECT_EQ(Heard(Music()).lastRms, 0.0) << "the music is off at the stall";
     EXPECT_EQ(Radio().stationAddress(), stall.audioLink);
     EXPECT_GT(Heard().peakRms, 0.05) << "a tone, not silence";
     stall.TriggerExit();

@@ -1,13 +1,7 @@
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
-#include "platform/av/decoder.h"
-#include "platform/headless/media_workers.h"
+#include "platform/headless/sound_stream.h"
 #include "platform/log.h"
 #include "platform/radio.h"
 #include "platform/sound.h"
@@ -15,121 +9,9 @@
 
 namespace Expo::Platform {
 
-namespace {
-constexpr std::size_t kFrame = VoiceFormat::kFrameSamples;
-constexpr double kFrameSeconds = static_cast<double>(kFrame) / VoiceFormat::kSampleRate;
-constexpr std::size_t kAhead = 2 * VoiceFormat::kSampleRate;  // Decoded samples kept ready.
-constexpr double kMostOwed = 0.25;  // After a stall, sound older than this is skipped, not rushed out.
-}  // namespace
+InternetRadioPlayer::InternetRadioPlayer() : m_sound(std::make_unique<SoundStream>(Sound::NewStream())) {}
 
-// One station being decoded: the worker fills `samples`, the main loop takes them.
-// Runs on a media worker (media_workers.h): the player cancels it and never waits for it.
-class RadioFeed : public detail::MediaOpen {
-public:
-    static std::shared_ptr<RadioFeed> Start(std::string address) {
-        auto feed = std::make_shared<RadioFeed>(std::move(address));
-        detail::MediaWorkers::Instance().Start(feed, [feed] { feed->Run(); });
-        return feed;
-    }
-    explicit RadioFeed(std::string address) : m_address(std::move(address)) {}
-
-    void Cancel() {
-        {
-            std::lock_guard lock(m_mutex);
-            cancelled = true;
-        }
-        m_wake.notify_all();
-    }
-    void Wake() override { Cancel(); }
-
-    struct State {
-        bool opened = false;
-        bool ended = false;  // Nothing more will come (end of the station or a failure).
-        std::string error;
-        std::size_t available = 0;
-    };
-    State Read() const {
-        std::lock_guard lock(m_mutex);
-        return {m_opened, m_ended, m_error, m_samples.size()};
-    }
-    bool TakeFrame(VoiceFrame& out) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_samples.size() < kFrame && !m_ended) {
-                return false;
-            }
-            if (m_samples.empty()) {
-                return false;
-            }
-            out.fill(0);
-            const std::size_t n = std::min(kFrame, m_samples.size());
-            std::copy_n(m_samples.begin(), n, out.begin());
-            m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(n));
-        }
-        m_wake.notify_all();
-        return true;
-    }
-
-private:
-    void Run() {
-        const Media::CancelCheck check = [this] { return cancelled.load(); };
-        Result<std::unique_ptr<Av::AudioDecoder>> opened = Av::AudioDecoder::Open(m_address, &check);
-        if (!opened) {
-            Finish(opened.Error());
-            return;
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_opened = true;
-        }
-        std::vector<std::int16_t> decoded;
-        for (;;) {
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return cancelled || m_samples.size() < kAhead; });
-                if (cancelled) {
-                    return;
-                }
-            }
-            decoded.clear();
-            Result<bool> more = (*opened)->Decode(decoded);
-            {
-                std::lock_guard lock(m_mutex);
-                m_samples.insert(m_samples.end(), decoded.begin(), decoded.end());
-            }
-            if (!more) {
-                Finish(more.Error());
-                return;
-            }
-            if (!*more) {
-                Finish({});
-                return;
-            }
-        }
-    }
-
-    void Finish(std::string error) {
-        std::lock_guard lock(m_mutex);
-        m_ended = true;
-        if (!cancelled) {
-            m_error = std::move(error);
-        }
-    }
-
-    std::string m_address;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::int16_t> m_samples;
-    bool m_opened = false;
-    bool m_ended = false;
-    std::string m_error;
-};
-
-InternetRadioPlayer::InternetRadioPlayer() : m_stream(Sound::NewStream()) {}
-
-InternetRadioPlayer::~InternetRadioPlayer() {
-    Stop();
-}
+InternetRadioPlayer::~InternetRadioPlayer() = default;
 
 void InternetRadioPlayer::SetStationAddress(std::string address) {
     if (address != m_address) {
@@ -144,8 +26,28 @@ void InternetRadioPlayer::SetVolume(float volume) {
     }
 }
 
+bool InternetRadioPlayer::IsPlaying() const {
+    return m_sound->Active();
+}
+
+bool InternetRadioPlayer::IsOpening() const {
+    return m_sound->Opening();
+}
+
+int InternetRadioPlayer::stream() const {
+    return m_sound->stream();
+}
+
+std::uint64_t InternetRadioPlayer::framesPlayed() const {
+    return m_sound->framesPlayed();
+}
+
+double InternetRadioPlayer::lastLevel() const {
+    return m_sound->lastLevel();
+}
+
 void InternetRadioPlayer::Play() {
-    if (m_feed || m_address.empty()) {
+    if (m_sound->Active() || m_address.empty()) {
         return;
     }
     Engine* engine = Engine::Current();
@@ -154,88 +56,32 @@ void InternetRadioPlayer::Play() {
         return;
     }
     if (!m_io.Active()) {
-        m_io = engine->AddIoSource([this] { Poll(); }, [this] { return Busy(); });
+        m_io = engine->AddIoSource([this] { Poll(); }, [this] { return m_sound->Busy(); });
     }
-    m_feed = RadioFeed::Start(m_address);
-    m_started = false;
-    m_due = 0;
-    m_lastTime = Time::time();
+    m_sound->Start(m_address);
 }
 
 void InternetRadioPlayer::Stop() {
-    if (m_feed) {
-        m_feed->Cancel();
-        m_feed.reset();
-    }
-    m_started = false;
-    m_due = 0;
-}
-
-bool InternetRadioPlayer::Busy() const {
-    if (!m_feed) {
-        return false;
-    }
-    const RadioFeed::State state = m_feed->Read();
-    if (state.ended) {
-        return false;
-    }
-    return !state.opened || !m_started || (state.available < kFrame && m_due >= kFrameSeconds);
+    m_sound->Stop();
 }
 
 void InternetRadioPlayer::Poll() {
-    if (!m_feed) {
-        return;
-    }
-    const RadioFeed::State state = m_feed->Read();
-    if (!state.error.empty()) {
-        const std::string error = state.error;
-        Stop();
-        Log::Warning("radio: " + error);
-        errorReceived.Raise(*this, error);
-        return;
-    }
-    const double now = Time::time();
-    if (!m_started) {
-        if (state.available < kFrame && !state.ended) {
-            return;
-        }
-        m_started = true;
-        m_lastTime = now;
-        m_due = 0;
-        started.Raise(*this);
-        return;  // The first frame is due one frame from now.
-    }
-    Deliver(now);
-}
-
-void InternetRadioPlayer::Deliver(double now) {
-    const double elapsed = std::max(0.0, now - m_lastTime);
-    m_lastTime = now;
-    if (AudioListener::pause()) {
-        return;
-    }
-    m_due = std::min(m_due + elapsed, std::max(kMostOwed, elapsed));
-    const std::shared_ptr<VoiceOutput> output = Sound::Output();
+    std::string error;
     const float gain = mute ? 0.f : m_volume * AudioListener::volume();
-    VoiceFrame frame;
-    while (m_due >= kFrameSeconds && m_feed->TakeFrame(frame)) {
-        m_due -= kFrameSeconds;
-        double energy = 0;
-        for (std::int16_t s : frame) {
-            const double v = s * static_cast<double>(gain) / 32768.0;
-            energy += v * v;
-        }
-        m_lastLevel = std::sqrt(energy / static_cast<double>(frame.size()));
-        ++m_framesPlayed;
-        if (output) {
-            output->Play(m_stream, frame, gain, now);
-        }
-    }
-    const RadioFeed::State state = m_feed->Read();
-    if (state.ended && state.available == 0) {
-        Stop();
-        Log::Info("radio: the station " + m_address + " ended");
-        finished.Raise(*this);
+    switch (m_sound->Poll(Time::time(), gain, AudioListener::pause(), error)) {
+        case SoundStream::Step::Started:
+            started.Raise(*this);
+            break;
+        case SoundStream::Step::Ended:
+            Log::Info("radio: the station " + m_address + " ended");
+            finished.Raise(*this);
+            break;
+        case SoundStream::Step::Failed:
+            Log::Warning("radio: " + error);
+            errorReceived.Raise(*this, error);
+            break;
+        case SoundStream::Step::Nothing:
+            break;
     }
 }
 

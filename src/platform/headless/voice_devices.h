@@ -104,11 +104,13 @@ private:
 
 // The voice client a deployment's settings describe (voiceMicrophone, voiceOutputFile) over
 // the given transport (null: nothing is sent or received); a microphone file that cannot
-// be used is a failure naming the setting.
+// be used is a failure naming the setting. With speakers (the window's sound output) the
+// voices are heard there too, beside the level meters.
 struct HeadlessVoice {
     std::shared_ptr<VoiceClient> client;
     std::shared_ptr<HeadlessVoiceOutput> output;  // Its level meters, for transcripts.
 };
-Result<HeadlessVoice> CreateHeadlessVoice(const Config& config, std::shared_ptr<VoiceTransport> transport);
+Result<HeadlessVoice> CreateHeadlessVoice(const Config& config, std::shared_ptr<VoiceTransport> transport,
+                                          std::shared_ptr<VoiceOutput> speakers = nullptr);
 
 }  // namespace Expo::Platform
