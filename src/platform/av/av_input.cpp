@@ -3,6 +3,7 @@
 #include <algorithm>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
@@ -89,6 +90,52 @@ Result<AVFormatContext*> OpenInput(const std::string& source, const Media::Cance
         return Failure{"cannot read media " + source + ": " + Error(rc)};
     }
     return context;
+}
+
+Result<std::unique_ptr<StreamDecoder>> StreamDecoder::Open(const std::string& source, int kind,
+                                                           const Media::CancelCheck* cancelled) {
+    Result<AVFormatContext*> opened = OpenInput(source, cancelled);
+    if (!opened) {
+        return Failure{opened.Error()};
+    }
+    auto d = std::make_unique<StreamDecoder>();
+    d->source = source;
+    d->what = kind == AVMEDIA_TYPE_VIDEO ? "video" : "sound";
+    d->format = *opened;
+    const AVCodec* decoder = nullptr;
+    d->stream = av_find_best_stream(d->format, static_cast<AVMediaType>(kind), -1, -1, &decoder, 0);
+    if (d->stream < 0 || decoder == nullptr) {
+        return d->Fail("no " + std::string(kind == AVMEDIA_TYPE_VIDEO ? "video" : "audio") + " stream", 0);
+    }
+    d->codec = avcodec_alloc_context3(decoder);
+    if (d->codec == nullptr ||
+        avcodec_parameters_to_context(d->codec, d->format->streams[d->stream]->codecpar) < 0) {
+        return d->Fail("no decoder context", 0);
+    }
+    d->codec->thread_count = 1;  // One worker per player is enough for screen-sized clips.
+    if (const int rc = avcodec_open2(d->codec, decoder, nullptr); rc < 0) {
+        return d->Fail("the decoder does not open", rc);
+    }
+    d->packet = av_packet_alloc();
+    d->frame = av_frame_alloc();
+    if (d->packet == nullptr || d->frame == nullptr) {
+        return d->Fail("out of memory", 0);
+    }
+    return d;
+}
+
+StreamDecoder::~StreamDecoder() {
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    if (format != nullptr) {
+        avformat_close_input(&format);
+    }
+}
+
+Failure StreamDecoder::Fail(const std::string& why, int rc) const {
+    return Failure{"cannot decode " + what + " " + source + ": " + why +
+                   (rc < 0 ? " (" + Error(rc) + ")" : "")};
 }
 
 }  // namespace Expo::Platform::Av

@@ -6,13 +6,17 @@
 // end after Media::SetNetworkTimeout's limit. Calls block: run them off the main loop.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/media_probe.h"
 #include "platform/result.h"
 
-struct AVFormatContext;
+struct AVCodecContext;
 struct AVDictionary;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
 
 namespace Expo::Platform::Av {
 
@@ -28,5 +32,23 @@ Result<AVFormatContext*> OpenInput(const std::string& source, const Media::Cance
 AVDictionary* StreamOptions();
 
 int InterruptCallback(void* opaque);  // For an AVIOInterruptCB whose opaque is a CancelCheck*.
+
+// An opened source with the decoder of its best stream of one kind, and a packet and a
+// frame to decode with; everything is freed with it.
+struct StreamDecoder {
+    std::string source;
+    std::string what;  // "video" or "sound", for failures.
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+
+    // kind: an AVMediaType. Failures read "cannot decode WHAT SOURCE: why".
+    static Result<std::unique_ptr<StreamDecoder>> Open(const std::string& source, int kind,
+                                                       const Media::CancelCheck* cancelled);
+    ~StreamDecoder();
+    Failure Fail(const std::string& why, int rc) const;  // rc < 0 adds libav's text.
+};
 
 }  // namespace Expo::Platform::Av

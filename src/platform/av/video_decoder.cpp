@@ -6,64 +6,46 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
 namespace Expo::Platform::Av {
 
 struct VideoDecoder::State {
-    std::string source;
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
+    std::unique_ptr<StreamDecoder> d;
     SwsContext* scaler = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
-    int stream = -1;
     double timeBase = 0;
     std::int64_t startPts = 0;
     int width = 0;
     int height = 0;
     bool draining = false;
 
-    ~State() {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        if (format != nullptr) {
-            avformat_close_input(&format);
-        }
-    }
+    ~State() { sws_freeContext(scaler); }
 
-    Failure Fail(const std::string& what, int rc) const {
-        return Failure{"cannot decode video " + source + ": " + what +
-                       (rc < 0 ? " (" + Error(rc) + ")" : "")};
-    }
-
-    // Reads the next packet of our stream into `packet`; false at the end of the file.
+    // Reads the next packet of our stream into the packet; false at the end of the file.
     Result<bool> ReadPacket() {
         for (;;) {
-            const int rc = av_read_frame(format, packet);
+            const int rc = av_read_frame(d->format, d->packet);
             if (rc == AVERROR_EOF) {
                 return false;
             }
             if (rc < 0) {
-                return Fail("read failed", rc);
+                return d->Fail("read failed", rc);
             }
-            if (packet->stream_index == stream) {
+            if (d->packet->stream_index == d->stream) {
                 return true;
             }
-            av_packet_unref(packet);
+            av_packet_unref(d->packet);
         }
     }
 
     Result<bool> Convert(VideoFrame& out) {
+        AVFrame* frame = d->frame;
         scaler = sws_getCachedContext(scaler, frame->width, frame->height,
                                       static_cast<AVPixelFormat>(frame->format), width, height,
                                       AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (scaler == nullptr) {
-            return Fail("no conversion of this picture format", 0);
+            return d->Fail("no conversion of this picture format", 0);
         }
         out.width = width;
         out.height = height;
@@ -86,46 +68,29 @@ VideoDecoder::~VideoDecoder() = default;
 
 Result<std::unique_ptr<VideoDecoder>> VideoDecoder::Open(const std::string& source, int width, int height,
                                                          const Media::CancelCheck* cancelled) {
-    Result<AVFormatContext*> opened = OpenInput(source, cancelled);
+    Result<std::unique_ptr<StreamDecoder>> opened =
+        StreamDecoder::Open(source, AVMEDIA_TYPE_VIDEO, cancelled);
     if (!opened) {
         return Failure{opened.Error()};
     }
     auto s = std::make_unique<State>();
-    s->source = source;
-    s->format = *opened;
-    const AVCodec* decoder = nullptr;
-    s->stream = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (s->stream < 0 || decoder == nullptr) {
-        return s->Fail("no video stream", 0);
-    }
-    AVStream* st = s->format->streams[s->stream];
-    s->codec = avcodec_alloc_context3(decoder);
-    if (s->codec == nullptr || avcodec_parameters_to_context(s->codec, st->codecpar) < 0) {
-        return s->Fail("no decoder context", 0);
-    }
-    s->codec->thread_count = 1;  // One worker per player is enough for screen-sized clips.
-    if (const int rc = avcodec_open2(s->codec, decoder, nullptr); rc < 0) {
-        return s->Fail("the decoder does not open", rc);
-    }
-    s->packet = av_packet_alloc();
-    s->frame = av_frame_alloc();
-    if (s->packet == nullptr || s->frame == nullptr) {
-        return s->Fail("out of memory", 0);
-    }
+    s->d = std::move(*opened);
+    const AVStream* st = s->d->format->streams[s->d->stream];
     s->timeBase = av_q2d(st->time_base);
     s->startPts = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
-    s->width = width > 0 ? width : s->codec->width;
-    s->height = height > 0 ? height : s->codec->height;
+    s->width = width > 0 ? width : s->d->codec->width;
+    s->height = height > 0 ? height : s->d->codec->height;
     if (s->width <= 0 || s->height <= 0 || s->width > 8192 || s->height > 8192) {
-        return s->Fail("no usable picture size", 0);
+        return s->d->Fail("no usable picture size", 0);
     }
     return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(s)));
 }
 
 Result<bool> VideoDecoder::Next(VideoFrame& out) {
     State& s = *m_state;
+    StreamDecoder& d = *s.d;
     for (;;) {
-        int rc = avcodec_receive_frame(s.codec, s.frame);
+        int rc = avcodec_receive_frame(d.codec, d.frame);
         if (rc == 0) {
             return s.Convert(out);
         }
@@ -133,7 +98,7 @@ Result<bool> VideoDecoder::Next(VideoFrame& out) {
             return false;
         }
         if (rc != AVERROR(EAGAIN)) {
-            return s.Fail("decoding failed", rc);
+            return d.Fail("decoding failed", rc);
         }
         if (s.draining) {
             return false;
@@ -144,13 +109,13 @@ Result<bool> VideoDecoder::Next(VideoFrame& out) {
         }
         if (!*read) {
             s.draining = true;
-            avcodec_send_packet(s.codec, nullptr);
+            avcodec_send_packet(d.codec, nullptr);
             continue;
         }
-        rc = avcodec_send_packet(s.codec, s.packet);
-        av_packet_unref(s.packet);
+        rc = avcodec_send_packet(d.codec, d.packet);
+        av_packet_unref(d.packet);
         if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
-            return s.Fail("decoding failed", rc);
+            return d.Fail("decoding failed", rc);
         }
     }
 }
@@ -158,18 +123,18 @@ Result<bool> VideoDecoder::Next(VideoFrame& out) {
 Result<bool> VideoDecoder::NextPacket() {
     Result<bool> read = m_state->ReadPacket();
     if (read && *read) {
-        av_packet_unref(m_state->packet);
+        av_packet_unref(m_state->d->packet);
     }
     return read;
 }
 
 Result<void> VideoDecoder::Rewind() {
     State& s = *m_state;
-    const int rc = av_seek_frame(s.format, s.stream, s.startPts, AVSEEK_FLAG_BACKWARD);
+    const int rc = av_seek_frame(s.d->format, s.d->stream, s.startPts, AVSEEK_FLAG_BACKWARD);
     if (rc < 0) {
-        return s.Fail("cannot seek", rc);
+        return s.d->Fail("cannot seek", rc);
     }
-    avcodec_flush_buffers(s.codec);
+    avcodec_flush_buffers(s.d->codec);
     s.draining = false;
     return {};
 }
