@@ -171,6 +171,8 @@ public:
     bool IsOpening() const { return m_open != nullptr; }  // Play was called and the link is not open yet.
     double time() const { return m_time; }                // Seconds played.
     const MediaInfo& info() const { return m_info; }      // Metadata of the open file (empty for pages).
+    // The picture at the position while a video plays (its size; null for sound or pages).
+    const std::shared_ptr<RenderTexture>& texture() const { return m_texture; }
 
     Event<StreamingMediaPlayer&> firstFrameShown;                    // Playback began.
     Event<StreamingMediaPlayer&> finished;                           // A file reached its end.
@@ -182,13 +184,16 @@ protected:
 
 private:
     void CancelOpen();
+    void ShowFrame();
 
     std::string m_path;
     bool m_playing = false;
     bool m_firstFramePending = false;
     double m_time = 0;
     MediaInfo m_info;
+    std::shared_ptr<RenderTexture> m_texture;
     std::shared_ptr<detail::MediaOpen> m_open;
+    std::unique_ptr<VideoFrames> m_frames;
     Subscription m_ioBusy;
 };
 

@@ -132,4 +132,26 @@ TEST_F(VideoFramesTest, TheDecodingKeepsTheFastForwardClockWaiting) {
     EXPECT_TRUE(Near(Centre(player), kGreen)) << Describe(Centre(player));
 }
 
+TEST_F(VideoFramesTest, TheStreamingPlayerShowsTheStreamsPictures) {
+    StreamingMediaPlayer& player = GameObject::Create("stream").AddComponent<StreamingMediaPlayer>();
+    player.SetPath(clip);
+    bool shown = false;
+    Subscription s = player.firstFrameShown.Subscribe([&](StreamingMediaPlayer&) { shown = true; });
+    player.Play();
+    ASSERT_TRUE(PumpUntil(engine, [&] { return shown; }));
+    ASSERT_NE(player.texture(), nullptr);
+    auto centre = [&] { return player.texture()->GetPixel(32, 24); };
+    EXPECT_TRUE(PumpUntil(
+        engine, [&] { return Near(centre(), kRed); }, 2000))
+        << Describe(centre());
+    while (player.time() < 1.4) {
+        engine.RunFrame(1.0 / 60.0);
+    }
+    EXPECT_TRUE(PumpUntil(
+        engine, [&] { return Near(centre(), kBlue); }, 30))
+        << Describe(centre());
+    player.Stop();
+    EXPECT_FALSE(player.IsPlaying());
+}
+
 }  // namespace

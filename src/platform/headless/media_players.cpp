@@ -47,6 +47,19 @@ std::shared_ptr<MediaOpen> StartOpen(std::function<R(const Media::CancelCheck&)>
     return op;
 }
 
+// The decoded picture for `time` into the texture, when a new one is ready.
+void ShowFrameAt(VideoFrames* frames, double time, const std::shared_ptr<RenderTexture>& texture) {
+    if (frames == nullptr) {
+        return;
+    }
+    frames->Want(time);
+    Av::VideoFrame frame;
+    if (frames->Take(frame) && texture && frame.width == texture->width() &&
+        frame.height == texture->height()) {
+        texture->rgba() = std::move(frame.rgba);
+    }
+}
+
 std::string ClipOrUrl(VideoSource source, const VideoClip& clip, const std::string& url) {
     return source == VideoSource::Url ? url : clip.path;
 }
@@ -158,15 +171,7 @@ void VideoPlayer::Stop() {
 }
 
 void VideoPlayer::ShowFrame() {
-    if (!m_frames) {
-        return;
-    }
-    m_frames->Want(m_time);
-    Av::VideoFrame frame;
-    if (m_frames->Take(frame) && m_texture && frame.width == m_texture->width() &&
-        frame.height == m_texture->height()) {
-        m_texture->rgba() = std::move(frame.rgba);
-    }
+    ShowFrameAt(m_frames.get(), m_time, m_texture);
 }
 
 void VideoPlayer::Unprepare() {
@@ -330,7 +335,9 @@ void StreamingMediaPlayer::Play() {
     }
     Engine* engine = Engine::Current();
     if (engine != nullptr && !m_ioBusy.Active()) {
-        m_ioBusy = engine->AddIoSource([] {}, [this] { return m_open != nullptr; });
+        m_ioBusy =
+            engine->AddIoSource([this] { ShowFrame(); },
+                                [this] { return m_open != nullptr || (m_frames && m_frames->Behind()); });
     }
     const std::string path = m_path;
     m_open = StartOpen<StreamOpened>(
@@ -348,11 +355,21 @@ void StreamingMediaPlayer::Play() {
             m_time = 0;
             m_playing = true;
             m_firstFramePending = true;
+            if (m_info.hasVideo && m_info.width > 0 && m_info.height > 0) {
+                m_texture = std::make_shared<RenderTexture>(m_info.width, m_info.height);
+                m_texture->SetName(m_path);
+                m_frames = std::make_unique<VideoFrames>(m_path, m_info.width, m_info.height);
+            }
         }));
+}
+
+void StreamingMediaPlayer::ShowFrame() {
+    ShowFrameAt(m_frames.get(), m_time, m_texture);
 }
 
 void StreamingMediaPlayer::Stop() {
     CancelOpen();
+    m_frames.reset();
     m_playing = false;
     m_firstFramePending = false;
     m_time = 0;
@@ -388,6 +405,7 @@ void StreamingMediaPlayer::Update() {
 void StreamingMediaPlayer::OnDestroy() {
     CancelOpen();
     m_ioBusy.Reset();
+    m_frames.reset();
 }
 
 }  // namespace Expo::Platform
