@@ -51,7 +51,7 @@
 //                                                          authorities, used instead of the system store;
 //                                                          relative to the settings file's folder
 //   soundOutputFile         EXPO_SOUND_OUTPUT_FILE         optional path of the WAV file the client's sounds
-//                                                          (the stall radio) are mixed into headless
+//                                                          (music, stall radio) are mixed into headless
 //                                                          (relative to the settings file's folder); absent
 //                                                          or empty: level meters only
 //

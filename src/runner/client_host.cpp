@@ -252,11 +252,11 @@ Result<void> ClientHost::Start() {
     m_voice = std::move(voice->client);
     m_voiceOutput = std::move(voice->output);
     Voice::SetClient(m_voice);
-    // The client's sounds (the stall radio): to the window's speakers when one installed
-    // them, else mixed into the settings' file and level meters.
+    // The client's sounds (music, the stall radio): to the window's speakers when one
+    // installed them, else level meters and, with the setting, a mix written at the end.
     if (!Sound::Output()) {
         m_soundOutput = std::make_shared<HeadlessVoiceOutput>(HeadlessVoiceOutput::Options{
-            config.soundOutputFile, 600, config.soundOutputFile.empty() ? 0.0 : 5.0});
+            config.soundOutputFile, config.soundOutputFile.empty() ? 0.0 : 600.0});
         Sound::SetOutput(m_soundOutput);
     }
 

@@ -88,4 +88,16 @@ TEST_F(AudioSourceSound, WithoutLoopTheClipIsHeardOnce) {
     EXPECT_NEAR(static_cast<double>(Heard(source).frames), 15, 1);  // 0.3 s of 20 ms frames
 }
 
+TEST(LevelsOnlyOutput, KeepsTheMetersAndNoMix) {
+    HeadlessVoiceOutput output(HeadlessVoiceOutput::Options{{}, 0});
+    VoiceFrame frame;
+    frame.fill(8000);
+    for (int i = 0; i < 100; ++i) {
+        output.Play(-1000, frame, 0.5f, i * 0.02);
+    }
+    EXPECT_EQ(output.Level(-1000).frames, 100u);
+    EXPECT_NEAR(output.Level(-1000).lastRms, 4000 / 32768.0, 1e-4);
+    EXPECT_TRUE(output.Mixed().empty());
+}
+
 }  // namespace

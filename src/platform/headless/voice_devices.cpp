@@ -227,6 +227,9 @@ void HeadlessVoiceOutput::Play(int speaker, const VoiceFrame& pcm, float gain, d
     level.lastRms = std::sqrt(energy / pcm.size());
     level.peakRms = std::max(level.peakRms, level.lastRms);
     level.lastTime = time;
+    if (m_options.maxSeconds <= 0) {
+        return;  // Levels only.
+    }
 
     if (!m_started) {
         m_started = true;

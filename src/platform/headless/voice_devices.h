@@ -75,7 +75,7 @@ public:
 
     struct Options {
         std::filesystem::path file;       // The mixed WAV file; empty: levels only.
-        double maxSeconds = 600;          // Longest mix kept; later frames only move the meters.
+        double maxSeconds = 600;          // Longest mix kept; later frames only move the meters (0: none).
         double flushIntervalSeconds = 0;  // > 0: rewrite the file this often while voices play.
     };
 
