@@ -6,8 +6,10 @@
 // plays in engine time: the playback position advances with the scaled frame
 // time times the playback speed, and the end is reached at the clip's length.
 // The video player decodes its pictures on a worker and shows, in the I/O phase
-// of each frame, the picture at the position in texture() (its sound is not
-// played). Every notification is raised on the main loop, in a later frame than
+// of each frame, the picture at the position in texture(); while it plays at
+// normal speed its first audio track is heard on the sound output (sound.h) at
+// the direct volume of track 0, or at its target audio source's volume, as the
+// output mode says. Every notification is raised on the main loop, in a later frame than
 // the call that caused it.
 //
 // VideoPlayer rules:
@@ -52,6 +54,7 @@ namespace detail {
 struct MediaOpen;
 }
 class VideoFrames;
+class SoundStream;
 
 class VideoPlayer : public Component {
 public:
@@ -129,6 +132,8 @@ private:
     void CancelOpen();
     void OnOpened(const Result<MediaInfo>& result);
     void ShowFrame();
+    void StartSound();  // From the position, when the sound is heard at all.
+    float SoundGain() const;
 
     VideoSource m_source = VideoSource::VideoClip;
     std::string m_url;
@@ -148,6 +153,7 @@ private:
     std::vector<TrackSettings> m_tracks;
     std::shared_ptr<detail::MediaOpen> m_open;
     std::unique_ptr<VideoFrames> m_frames;
+    std::unique_ptr<SoundStream> m_sound;
     Subscription m_ioBusy;
 
     static inline bool s_canSetDirectAudioVolume = true;

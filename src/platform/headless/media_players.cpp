@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/headless/media_workers.h"
+#include "platform/headless/sound_stream.h"
 #include "platform/headless/video_frames.h"
 #include "platform/log.h"
 #include "platform/media.h"
+#include "platform/sound.h"
 #include "platform/world3d/audio.h"
 
 namespace Expo::Platform {
@@ -105,9 +107,11 @@ void VideoPlayer::Prepare() {
     }
     Engine* engine = Engine::Current();
     if (engine != nullptr && !m_ioBusy.Active()) {
-        m_ioBusy =
-            engine->AddIoSource([this] { ShowFrame(); },
-                                [this] { return m_open != nullptr || (m_frames && m_frames->Behind()); });
+        m_ioBusy = engine->AddIoSource([this] { ShowFrame(); },
+                                       [this] {
+                                           return m_open != nullptr || (m_frames && m_frames->Behind()) ||
+                                                  (m_sound && m_sound->Busy());
+                                       });
     }
     const std::string target = ClipOrUrl(m_source, m_clip, m_url);
     m_open = StartOpen<Result<MediaInfo>>(
@@ -158,6 +162,9 @@ void VideoPlayer::Pause() {
     if (m_playing || m_prepared) {
         m_paused = true;
     }
+    if (m_sound) {
+        m_sound->Stop();
+    }
     m_playing = false;
     m_startedPending = false;
 }
@@ -172,11 +179,47 @@ void VideoPlayer::Stop() {
 
 void VideoPlayer::ShowFrame() {
     ShowFrameAt(m_frames.get(), m_time, m_texture);
+    if (m_sound) {
+        std::string error;
+        if (m_sound->Poll(Time::time(), SoundGain(), !m_playing || AudioListener::pause(), error) ==
+            SoundStream::Step::Failed) {
+            Log::Warning("video: its sound cannot be played: " + error);
+        }
+    }
+}
+
+float VideoPlayer::SoundGain() const {
+    if (!IsAudioTrackEnabled(0)) {
+        return 0;
+    }
+    if (m_outputMode == VideoAudioOutputMode::Direct) {
+        return GetDirectAudioVolume(0) * AudioListener::volume();
+    }
+    const AudioSource* target = GetTargetAudioSource(0);
+    return m_outputMode == VideoAudioOutputMode::AudioSource && target != nullptr ? target->effectiveVolume()
+                                                                                  : 0;
+}
+
+void VideoPlayer::StartSound() {
+    const bool heard =
+        m_info.audioTrackCount > 0 && m_speed == 1 &&
+        (m_outputMode == VideoAudioOutputMode::Direct || m_outputMode == VideoAudioOutputMode::AudioSource);
+    if (!heard) {
+        if (m_sound) {
+            m_sound->Stop();
+        }
+        return;
+    }
+    if (!m_sound) {
+        m_sound = std::make_unique<SoundStream>(Sound::NewStream());
+    }
+    m_sound->Start(ClipOrUrl(m_source, m_clip, m_url), m_time);
 }
 
 void VideoPlayer::Unprepare() {
     CancelOpen();
     m_frames.reset();
+    m_sound.reset();
     m_prepared = false;
     m_info = MediaInfo{};
     m_playing = false;
@@ -197,6 +240,9 @@ void VideoPlayer::SetTime(double seconds) {
         return;
     }
     m_time = m_prepared ? std::clamp(seconds, 0.0, length()) : std::max(0.0, seconds);
+    if (m_sound && m_sound->Active()) {
+        StartSound();  // The sound follows the seek.
+    }
 }
 
 double VideoPlayer::length() const {
@@ -265,6 +311,7 @@ void VideoPlayer::Update() {
     if (m_startedPending) {
         // The first frame shows now; the position moves from the next frame on.
         m_startedPending = false;
+        StartSound();
         started.Raise(*this);
         return;
     }
@@ -275,9 +322,13 @@ void VideoPlayer::Update() {
     }
     if (m_looping) {
         m_time = std::fmod(m_time, end);
+        StartSound();
     } else {
         m_time = end;
         m_playing = false;
+        if (m_sound) {
+            m_sound->Stop();
+        }
     }
     loopPointReached.Raise(*this);
 }
@@ -286,6 +337,7 @@ void VideoPlayer::OnDestroy() {
     CancelOpen();
     m_ioBusy.Reset();
     m_frames.reset();
+    m_sound.reset();
 }
 
 // ---- StreamingMediaPlayer

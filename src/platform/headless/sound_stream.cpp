@@ -26,8 +26,9 @@ constexpr double kMostOwed = 0.25;  // After a stall, sound older than this is s
 // Runs on a media worker (media_workers.h): the player cancels it and never waits for it.
 class SoundFeed : public detail::MediaOpen {
 public:
-    static std::shared_ptr<SoundFeed> Start(std::string address) {
+    static std::shared_ptr<SoundFeed> Start(std::string address, double from) {
         auto feed = std::make_shared<SoundFeed>(std::move(address));
+        feed->m_skip = static_cast<std::size_t>(std::max(0.0, from) * VoiceFormat::kSampleRate);
         detail::MediaWorkers::Instance().Start(feed, [feed] { feed->Run(); });
         return feed;
     }
@@ -93,6 +94,11 @@ private:
             }
             decoded.clear();
             Result<bool> more = (*opened)->Decode(decoded);
+            if (m_skip > 0) {  // Decoded and dropped up to the starting position.
+                const std::size_t n = std::min(m_skip, decoded.size());
+                decoded.erase(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(n));
+                m_skip -= n;
+            }
             {
                 std::lock_guard lock(m_mutex);
                 m_samples.insert(m_samples.end(), decoded.begin(), decoded.end());
@@ -117,6 +123,7 @@ private:
     }
 
     std::string m_address;
+    std::size_t m_skip = 0;  // Samples still to drop (worker only).
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::int16_t> m_samples;
@@ -129,9 +136,9 @@ SoundStream::~SoundStream() {
     Stop();
 }
 
-void SoundStream::Start(const std::string& address) {
+void SoundStream::Start(const std::string& address, double from) {
     Stop();
-    m_feed = SoundFeed::Start(address);
+    m_feed = SoundFeed::Start(address, from);
 }
 
 void SoundStream::Stop() {

@@ -21,8 +21,9 @@ public:
     SoundStream(const SoundStream&) = delete;
     SoundStream& operator=(const SoundStream&) = delete;
 
-    void Start(const std::string& address);  // Opens the address (stops what played).
-    void Stop();                             // Silences at once; the worker is cancelled, never waited for.
+    void Start(const std::string& address,
+               double from = 0);  // Opens the address at `from` seconds (stops what played).
+    void Stop();                  // Silences at once; the worker is cancelled, never waited for.
     bool Active() const { return m_feed != nullptr; }                 // Started and not stopped or over.
     bool Opening() const { return m_feed != nullptr && !m_started; }  // No sound decoded yet.
     // Main loop: the frames due at `now` go out at `gain` (none while paused). Started once
