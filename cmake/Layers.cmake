@@ -11,8 +11,9 @@
 #   services    the stand-in peers: the platform, never a client component
 
 # opus/ sits in the platform layer: the recorder and speakers encode and decode in it, as
-# the media probe reads files with libavformat.
-set(EXPO_PLATFORM_INTERFACE_DIRS engine ui world3d opus)
+# the media probe reads files with libavformat. av/ holds the video and audio decoders the
+# headless players run on (libav's headers stay in its sources).
+set(EXPO_PLATFORM_INTERFACE_DIRS engine ui world3d opus av)
 
 # Folder lists, from the tree: a new adapter or component folder needs no edit here.
 function(expo_list_subdirs out dir)

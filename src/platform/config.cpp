@@ -75,6 +75,7 @@ const Setting kSettings[] = {
     {"httpTimeoutSeconds", nullptr, Check::Seconds, false, &Config::httpTimeoutSeconds},
     {"socketTimeoutSeconds", nullptr, Check::Seconds, false, &Config::socketTimeoutSeconds},
     {"caBundle", &Config::caBundle, Check::Path, true},
+    {"soundOutputFile", &Config::soundOutputFile, Check::Path, true},
 };
 
 // Paths in the settings are relative to the settings file's folder.

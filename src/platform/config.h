@@ -50,6 +50,10 @@
 //   caBundle                EXPO_CA_BUNDLE                 optional PEM file of trusted certificate
 //                                                          authorities, used instead of the system store;
 //                                                          relative to the settings file's folder
+//   soundOutputFile         EXPO_SOUND_OUTPUT_FILE         optional path of the WAV file the client's sounds
+//                                                          (music, stall radio) are mixed into headless
+//                                                          (relative to the settings file's folder); absent
+//                                                          or empty: level meters only
 //
 // Loading reports every missing or malformed setting by name in one failure.
 // Error texts name settings but never contain the value of a secret one (nor,
@@ -99,6 +103,8 @@ struct Config {
     std::int32_t httpTimeoutSeconds = 0;    // 0 only in configs built in code: no limit
     std::int32_t socketTimeoutSeconds = 0;  // 0 only in configs built in code: no limit
     std::string caBundle;                   // absolute after loading; empty: the system's store
+
+    std::string soundOutputFile;  // optional; empty for none; absolute after loading
 
     // Looks up an environment variable; empty when it is not set.
     using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;

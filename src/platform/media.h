@@ -1,12 +1,16 @@
 // Media components: the engine's video player and a streaming media player for
 // live links, both headless.
 //
-// Headless playback reads the real metadata of the source (frame count, frame
-// rate, picture size, audio tracks; see media_probe.h) on a background thread
-// and then "plays" in engine time: the playback position advances with the
-// scaled frame time times the playback speed, and the end is reached at the
-// clip's length. Nothing is decoded or heard. Every notification is raised on
-// the main loop, in a later frame than the call that caused it.
+// Playback reads the real metadata of the source (frame count, frame rate,
+// picture size, audio tracks; see media_probe.h) on a background thread and then
+// plays in engine time: the playback position advances with the scaled frame
+// time times the playback speed, and the end is reached at the clip's length.
+// The video player decodes its pictures on a worker and shows, in the I/O phase
+// of each frame, the picture at the position in texture(); while it plays at
+// normal speed its first audio track is heard on the sound output (sound.h) at
+// the direct volume of track 0, or at its target audio source's volume, as the
+// output mode says. Every notification is raised on the main loop, in a later frame than
+// the call that caused it.
 //
 // VideoPlayer rules:
 // - Prepare() opens the source in the background; prepareCompleted follows in
@@ -49,6 +53,8 @@ enum class VideoAudioOutputMode { None, AudioSource, Direct, APIOnly };
 namespace detail {
 struct MediaOpen;
 }
+class VideoFrames;
+class SoundStream;
 
 class VideoPlayer : public Component {
 public:
@@ -84,7 +90,8 @@ public:
     std::int64_t frame() const;                   // Frame index at the position; -1 unprepared.
     int width() const { return m_info.width; }    // Picture width; 0 before preparation.
     int height() const { return m_info.height; }  // Picture height; 0 before preparation.
-    // Where frames are shown: a render target of the picture's size, made at preparation.
+    // Where frames are shown: a render target of the picture's size, made at preparation,
+    // holding the picture at the position (the first one once prepared).
     const std::shared_ptr<RenderTexture>& texture() const { return m_texture; }
     float playbackSpeed() const { return m_speed; }  // 1 is normal speed.
     void SetPlaybackSpeed(float speed);              // Negative values count as 0.
@@ -124,6 +131,9 @@ private:
     void Unprepare();
     void CancelOpen();
     void OnOpened(const Result<MediaInfo>& result);
+    void ShowFrame();
+    void StartSound();  // From the position, when the sound is heard at all.
+    float SoundGain() const;
 
     VideoSource m_source = VideoSource::VideoClip;
     std::string m_url;
@@ -142,6 +152,8 @@ private:
     std::uint16_t m_controlledTracks = 1;
     std::vector<TrackSettings> m_tracks;
     std::shared_ptr<detail::MediaOpen> m_open;
+    std::unique_ptr<VideoFrames> m_frames;
+    std::unique_ptr<SoundStream> m_sound;
     Subscription m_ioBusy;
 
     static inline bool s_canSetDirectAudioVolume = true;
@@ -165,6 +177,8 @@ public:
     bool IsOpening() const { return m_open != nullptr; }  // Play was called and the link is not open yet.
     double time() const { return m_time; }                // Seconds played.
     const MediaInfo& info() const { return m_info; }      // Metadata of the open file (empty for pages).
+    // The picture at the position while a video plays (its size; null for sound or pages).
+    const std::shared_ptr<RenderTexture>& texture() const { return m_texture; }
 
     Event<StreamingMediaPlayer&> firstFrameShown;                    // Playback began.
     Event<StreamingMediaPlayer&> finished;                           // A file reached its end.
@@ -176,13 +190,16 @@ protected:
 
 private:
     void CancelOpen();
+    void ShowFrame();
 
     std::string m_path;
     bool m_playing = false;
     bool m_firstFramePending = false;
     double m_time = 0;
     MediaInfo m_info;
+    std::shared_ptr<RenderTexture> m_texture;
     std::shared_ptr<detail::MediaOpen> m_open;
+    std::unique_ptr<VideoFrames> m_frames;
     Subscription m_ioBusy;
 };
 

@@ -41,8 +41,9 @@ Result<MediaInfo> Probe(const std::string& source, const CancelCheck& cancelled 
 // below 400, or an accepted stream connection).
 Result<void> Reach(const std::string& url, const CancelCheck& cancelled = {});
 
-// Limit of every network wait inside Probe and Reach (default 15 s).
+// Limit of every network wait inside Probe, Reach and the decoders (default 15 s).
 void SetNetworkTimeout(double seconds);
+std::int64_t NetworkTimeoutMicros();  // That limit in microseconds.
 
 }  // namespace Media
 

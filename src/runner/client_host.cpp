@@ -26,6 +26,7 @@
 #include "platform/relay/relay_push.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "platform/sound.h"
 #include "platform/voice.h"
 #include "runner/chat_observer.h"
 #include "runner/observer.h"
@@ -214,6 +215,10 @@ ClientHost::~ClientHost() {
         m_voice.reset();
         m_voiceOutput.reset();  // Writes the whole mix file.
     }
+    if (m_soundOutput) {
+        Sound::SetOutput(nullptr);
+        m_soundOutput.reset();  // Writes the whole mix file.
+    }
     if (m_previousSettings != nullptr) {
         Services::InstallSettings(m_previousSettings);
     }
@@ -247,8 +252,9 @@ Result<void> ClientHost::Start() {
     Zelvo::Project::Scripts::Core::AllUrls::Initialise(config);
 
     // Voice views take the current client when they awake: install it before any scene.
-    Result<HeadlessVoice> voice =
-        CreateHeadlessVoice(config, std::shared_ptr<VoiceTransport>(m_realtime, &m_realtime->Voice()));
+    // A window's speakers (installed before the client starts) hear the voices too.
+    Result<HeadlessVoice> voice = CreateHeadlessVoice(
+        config, std::shared_ptr<VoiceTransport>(m_realtime, &m_realtime->Voice()), Sound::Output());
     if (!voice) {
         return Failure{voice.Error()};
     }
@@ -256,6 +262,13 @@ Result<void> ClientHost::Start() {
     m_voiceOutput = std::move(voice->output);
     Voice::SetClient(m_voice);
     m_voiceObserver = std::make_unique<VoiceObserver>(*m_engine, *m_transcript, m_voiceOutput);
+    // The client's sounds (music, the stall radio): to the window's speakers when one
+    // installed them, else level meters and, with the setting, a mix written at the end.
+    if (!Sound::Output()) {
+        m_soundOutput = std::make_shared<HeadlessVoiceOutput>(HeadlessVoiceOutput::Options{
+            config.soundOutputFile, config.soundOutputFile.empty() ? 0.0 : 600.0});
+        Sound::SetOutput(m_soundOutput);
+    }
 
     if (m_options.registerScenes) {
         m_options.registerScenes(config);

@@ -89,6 +89,8 @@ private:
     // The voice devices of the settings over the realtime service's rooms; installed by Start.
     std::shared_ptr<Platform::VoiceClient> m_voice;
     std::shared_ptr<Platform::HeadlessVoiceOutput> m_voiceOutput;
+    // The client's sounds mixed headless; null when a window plays them.
+    std::shared_ptr<Platform::HeadlessVoiceOutput> m_soundOutput;
     std::unique_ptr<Platform::Device> m_device;
     std::unique_ptr<Platform::Gallery> m_gallery = std::make_unique<Platform::Gallery>();
     std::unique_ptr<Platform::FileDialog> m_fileDialog = std::make_unique<Platform::FileDialog>();

@@ -28,7 +28,7 @@ void RegisterLiveStreamingScene() {
         UI::Canvas& canvas = UI::CreateCanvas("LiveStreamingCanvas");
         UI::Text& eventText = UI::AddText(canvas.gameObject(), "EventText", "");
         GameObject& screen = UI::CreateUIObject("VideoScreen", &canvas.gameObject());
-        screen.AddComponent<UI::RawImage>();
+        UI::RawImage& picture = screen.AddComponent<UI::RawImage>();
         screen.GetComponent<UI::RectTransform>()->SetSize({1080.f, 608.f});
         UI::UIView& loader = UI::AddView(canvas.gameObject(), "VideoLoader", /*startHidden=*/true);
         UI::AddText(loader.gameObject(), "LoadingText", "Loading...");
@@ -45,9 +45,13 @@ void RegisterLiveStreamingScene() {
         connectivity.videoPlayerManager = &manager;
         connectivity.switchScene = flow.switchScene;
 
-        // The loader goes when the stream's first frames show.
+        // The loader goes when the stream's first frames show, and the screen shows its pictures.
         Ref<VideoPlayerManager> managerRef(manager);
-        player.firstFrameShown.AddListener([managerRef](StreamingMediaPlayer&) {
+        Ref<UI::RawImage> pictureRef(picture);
+        player.firstFrameShown.AddListener([managerRef, pictureRef](StreamingMediaPlayer& p) {
+            if (UI::RawImage* image = pictureRef.get(); image != nullptr && p.texture()) {
+                image->texture = p.texture();
+            }
             if (VideoPlayerManager* m = managerRef.get()) {
                 m->VideoPlaying();
             }

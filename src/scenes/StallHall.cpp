@@ -13,6 +13,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/StallMedia.h"
 #include "stalls/AnalyticsManager.h"
+#include "stalls/AudioStreamHandler.h"
 #include "stalls/ContactShare.h"
 #include "stalls/CorridorSceneReferenceManager.h"
 #include "stalls/FirstSearchResultManager.h"
@@ -178,6 +179,8 @@ void BuildStallHall(GameObject& slotsParent, const std::vector<Zones::Placement>
     SceneKit::OnClick(UI::AddButton(playerView.gameObject(), "VideoCloseButton", "Close"), player,
                       [](Gallery::VideoHandler::MasterVideoPlayerHandler& p) { p.VideoCloseButton(); });
     corridor.masterVideoPlayerHandler = &player;
+    corridor.audioStreamHandler =
+        &corridor.gameObject().AddComponent<Gallery::Handlers::AudioStreamHandler>();
 
     GameObject& shareObject = GameObject::Create("ContactShare");
     shareObject.AddComponent<Share::ContactShareApiInfo>();

@@ -23,7 +23,14 @@ void BuildSplash(const Config& config, const std::string& introClip) {
     CreateProcessHolders(config);
     GameObject& music = GameObject::Create("UniversalAudioManager");
     auto& audio = music.AddComponent<Zelvo::Project::Scripts::Core::UniversalAudioManager>();
-    audio.audioSource = &music.AddComponent<AudioSource>();
+    // The music plays from the start, in a loop, at the stored volume (set when it starts).
+    auto& source = music.AddComponent<AudioSource>();
+    auto clip = AudioClip::Create("music", 0);
+    clip->file = std::string(EXPO_DATA_DIR) + "/media/music.wav";
+    source.clip = std::move(clip);
+    source.loop = true;
+    source.Play();
+    audio.audioSource = &source;
 
     SceneKit::SceneFlow flow = SceneKit::AddSceneFlow();
 

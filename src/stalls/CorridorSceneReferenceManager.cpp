@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "stalls/AnalyticsManager.h"
+#include "stalls/AudioStreamHandler.h"
 #include "stalls/StallExecutiveScript.h"
 #include "stalls/StallScript.h"
 #include "world/MultiplayerReferenceManager.h"
@@ -44,7 +45,19 @@ void CorridorSceneReferenceManager::StopExhibitorTalking(const std::string& msg,
     }
 }
 
+void CorridorSceneReferenceManager::StopRadio() {
+    Invoke(
+        "StopRadio",
+        [this] {
+            if (audioStreamHandler) {
+                audioStreamHandler->StopRadio();
+            }
+        },
+        kRadioStopDelay);
+}
+
 void CorridorSceneReferenceManager::EnterStall(StallCustomization::StallScript& stall) {
+    CancelInvoke("StopRadio");
     CurrentPdfURL = stall.pdf_link;
     CurrentWebURL = stall.webView_link;
     CurrentZoomURL = stall.zoomMeeting_link;

@@ -26,6 +26,7 @@ class StallScript;
 namespace Handlers {
 class WebViewSystemController;
 class PdfController;
+class AudioStreamHandler;
 }
 namespace VideoHandler {
 class MasterVideoPlayerHandler;
@@ -37,6 +38,7 @@ public:
     Expo::Platform::Ref<Handlers::WebViewSystemController> webViewSystemController;
     Expo::Platform::Ref<Handlers::PdfController> pdfController;
     Expo::Platform::Ref<VideoHandler::MasterVideoPlayerHandler> masterVideoPlayerHandler;
+    Expo::Platform::Ref<Handlers::AudioStreamHandler> audioStreamHandler;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> showInteractionButton;
     Expo::Platform::Ref<Expo::Platform::UI::UIView> interactionView;
     Expo::Platform::Ref<Expo::Platform::Animator> currentExhibitor;
@@ -52,6 +54,9 @@ public:
 
     void UpdateAnalytics(const std::string& event_type);  // A stall event for the current stall in 0.5 s.
     void StopExhibitorTalking(const std::string& msg, int value);  // Arguments ignored.
+    // Stops the stall audio kRadioStopDelay from now, unless the visitor walks into a
+    // stall before then (its audio is not cut short by the last stall's late stop).
+    void StopRadio();
 
     // The visitor walked into / out of a dressed stall.
     void EnterStall(StallCustomization::StallScript& stall);
@@ -62,6 +67,7 @@ public:
     std::optional<int> PresentExhibitorID() const;
 
     static constexpr double kAnalyticsDelay = 0.5;
+    static constexpr double kRadioStopDelay = 2.5;
 
 protected:
     void Awake() override;

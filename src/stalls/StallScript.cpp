@@ -2,6 +2,7 @@
 
 #include "app/LoadTexture.h"
 #include "app/UniversalAudioManager.h"
+#include "stalls/AudioStreamHandler.h"
 #include "stalls/CorridorSceneReferenceManager.h"
 #include "stalls/HtmlColor.h"
 #include "stalls/MasterVideoPlayerHandler.h"
@@ -19,6 +20,11 @@ void SetMusicVolume(float volume) {
     }
 }
 
+Handlers::AudioStreamHandler* StallAudio() {
+    auto* corridor = CorridorSceneReferenceManager::instance();
+    return corridor != nullptr ? corridor->audioStreamHandler.get() : nullptr;
+}
+
 }  // namespace
 
 void LoadSurfaceTexture(Core::LoadTexture& loader, Renderer& surface, const std::string& url) {
@@ -32,6 +38,9 @@ void TVButtonClickHandler::OnClick() {
         return;
     }
     SetMusicVolume(0);
+    if (auto* audio = StallAudio()) {
+        audio->StopRadio();
+    }
     auto* corridor = CorridorSceneReferenceManager::instance();
     if (corridor == nullptr) {
         return;
@@ -154,6 +163,9 @@ void StallScript::TriggerEnter() {
         "StallAudio",
         [this] {
             SetMusicVolume(0);
+            if (auto* audio = StallAudio()) {
+                audio->PlayRadio(audioLink);
+            }
             if (executive) {
                 if (Animator* a = executive->animator()) {
                     a->SetBool("talking", true);
@@ -185,6 +197,12 @@ void StallScript::TriggerExit() {
     }
     SetScreens(false);
     SetMusicVolume(1);
+    if (auto* audio = StallAudio()) {
+        audio->StopRadio();
+    }
+    if (corridor != nullptr) {
+        corridor->StopRadio();
+    }
     if (executive) {
         if (Animator* a = executive->animator()) {
             a->SetBool("talking", false);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -36,6 +38,9 @@ protected:
         device.ForceReachability(true);
         PopupScript::s_okButtonAction = nullptr;
         server.Add("/live", {200, "text/html", "<html>live channel</html>", false});
+        std::ifstream recorded(MediaTest::Fixture("clip_58f_2997_noaudio.mp4"), std::ios::binary);
+        server.Add("/recorded.mp4",
+                   {200, "video/mp4", {std::istreambuf_iterator<char>(recorded), {}}, false});
         server.Start();
 
         // What the first scenes leave behind: the link holder and the music.
@@ -125,6 +130,21 @@ TEST_F(LiveStreamingTest, ALinkPlaysBehindTheLoaderUntilItsFirstFrames) {
     EXPECT_FALSE(Player().IsPlaying());
     EXPECT_FLOAT_EQ(Music(), 1.0f);
     ASSERT_TRUE(InMenu());
+}
+
+TEST_F(LiveStreamingTest, ARecordedVideoShowsItsPicturesOnTheScreen) {
+    holder->selectedSpecialEventLink = server.Url("/recorded.mp4");
+    holder->SetSelectedSpecialEventLink();
+    Enter();
+    engine.Advance(0.6);
+    ASSERT_TRUE(PumpUntil(engine, [&] { return Loader().isHidden(); }));
+    auto* screen = UI::FindUIObject("VideoScreen")->GetComponent<UI::RawImage>();
+    ASSERT_NE(screen->texture, nullptr);
+    EXPECT_EQ(screen->texture, Player().texture());
+    auto* picture = dynamic_cast<Texture2D*>(screen->texture.get());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(PumpUntil(engine, [&] { return picture->GetPixel(16, 12).a == 1.f; }))
+        << "a decoded picture, not the transparent texture it starts as";
 }
 
 TEST_F(LiveStreamingTest, LosingConnectivityStopsTheStreamAndReturnsASecondAfterOk) {

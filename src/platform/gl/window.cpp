@@ -10,8 +10,10 @@
 
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
+#include "platform/gl/sound_output.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/sound.h"
 #include "platform/ui.h"
 
 namespace Expo::Platform::Gl {
@@ -46,6 +48,7 @@ struct PlayerWindow::State {
     SDL_GLContext context = nullptr;
     std::unique_ptr<UiRenderer> ui;
     bool sdlStarted = false;
+    std::shared_ptr<SdlSoundOutput> sound;  // The client's sounds; null without an audio device.
 
     bool pressed = false;
     bool dragging = false;
@@ -55,6 +58,12 @@ struct PlayerWindow::State {
     Ref<UI::ScrollRect> dragged;  // The scroll area a drag started on.
 
     ~State() {
+        if (sound) {
+            if (Sound::Output() == sound) {
+                Sound::SetOutput(nullptr);
+            }
+            sound.reset();
+        }
         Input::ClearTouches();
         Input::SetJoystick({0, 0});
         if (context != nullptr) {
@@ -293,6 +302,14 @@ Result<std::unique_ptr<PlayerWindow>> PlayerWindow::Open(WindowOptions options) 
         return Failure{ui.Error()};
     }
     state->ui = std::move(*ui);
+    // Sound through SDL: a machine without an audio device plays the app silently.
+    if (Result<std::shared_ptr<SdlSoundOutput>> sound = SdlSoundOutput::Open(); sound) {
+        state->sound = std::move(*sound);
+        Sound::SetOutput(state->sound);
+        Log::Info("window: sound through SDL's \"" + state->sound->driver() + "\" audio driver");
+    } else {
+        Log::Warning("window: " + sound.Error() + "; the app plays without sound");
+    }
     SDL_StartTextInput();
     int w = 0;
     int h = 0;

@@ -7,70 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/headless/media_workers.h"
+#include "platform/headless/sound_stream.h"
+#include "platform/headless/video_frames.h"
 #include "platform/log.h"
 #include "platform/media.h"
+#include "platform/sound.h"
 #include "platform/world3d/audio.h"
 
 namespace Expo::Platform {
 
-namespace detail {
-
-// One background open. The owner drops its pointer to cancel; the worker sees the flag
-// through the probe's cancel check and its result is ignored on the main loop.
-struct MediaOpen {
-    std::atomic<bool> cancelled{false};
-    std::atomic<bool> done{false};
-};
-
-}  // namespace detail
-
 namespace {
 
 using detail::MediaOpen;
-
-// Threads of background opens. Finished ones are joined when the next one starts; the rest
-// are cancelled and joined when the process ends, so no open outlives the library state.
-class OpenWorkers {
-public:
-    ~OpenWorkers() {
-        std::lock_guard lock(m_mutex);
-        for (auto& worker : m_workers) {
-            worker.op->cancelled = true;
-        }
-        for (auto& worker : m_workers) {
-            worker.thread.join();
-        }
-    }
-
-    void Start(const std::shared_ptr<MediaOpen>& op, std::function<void()> work) {
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_workers.begin(); it != m_workers.end();) {
-            if (it->op->done) {
-                it->thread.join();
-                it = m_workers.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        m_workers.push_back(Worker{op, std::thread([op, work = std::move(work)] {
-                                       work();
-                                       op->done = true;
-                                   })});
-    }
-
-private:
-    struct Worker {
-        std::shared_ptr<MediaOpen> op;
-        std::thread thread;
-    };
-    std::mutex m_mutex;
-    std::vector<Worker> m_workers;
-};
-
-OpenWorkers& Workers() {
-    static OpenWorkers workers;
-    return workers;
-}
 
 // Runs `open` on a worker and hands its result to `deliver` on the main loop, unless the
 // operation was cancelled by then.
@@ -84,19 +33,33 @@ std::shared_ptr<MediaOpen> StartOpen(std::function<R(const Media::CancelCheck&)>
         return nullptr;
     }
     std::shared_ptr<MainThreadQueue> queue = engine->mainThreadQueue();
-    Workers().Start(op, [op, queue, open = std::move(open), deliver = std::move(deliver)] {
-        const Media::CancelCheck cancelled = [op] { return op->cancelled.load(); };
-        R result = open(cancelled);
-        if (op->cancelled) {
-            return;
-        }
-        queue->Post([op, deliver, result = std::move(result)]() mutable {
-            if (!op->cancelled) {
-                deliver(op, std::move(result));
+    detail::MediaWorkers::Instance().Start(
+        op, [op, queue, open = std::move(open), deliver = std::move(deliver)] {
+            const Media::CancelCheck cancelled = [op] { return op->cancelled.load(); };
+            R result = open(cancelled);
+            if (op->cancelled) {
+                return;
             }
+            queue->Post([op, deliver, result = std::move(result)]() mutable {
+                if (!op->cancelled) {
+                    deliver(op, std::move(result));
+                }
+            });
         });
-    });
     return op;
+}
+
+// The decoded picture for `time` into the texture, when a new one is ready.
+void ShowFrameAt(VideoFrames* frames, double time, const std::shared_ptr<RenderTexture>& texture) {
+    if (frames == nullptr) {
+        return;
+    }
+    frames->Want(time);
+    Av::VideoFrame frame;
+    if (frames->Take(frame) && texture && frame.width == texture->width() &&
+        frame.height == texture->height()) {
+        texture->rgba() = std::move(frame.rgba);
+    }
 }
 
 std::string ClipOrUrl(VideoSource source, const VideoClip& clip, const std::string& url) {
@@ -144,7 +107,11 @@ void VideoPlayer::Prepare() {
     }
     Engine* engine = Engine::Current();
     if (engine != nullptr && !m_ioBusy.Active()) {
-        m_ioBusy = engine->AddIoSource([] {}, [this] { return m_open != nullptr; });
+        m_ioBusy = engine->AddIoSource([this] { ShowFrame(); },
+                                       [this] {
+                                           return m_open != nullptr || (m_frames && m_frames->Behind()) ||
+                                                  (m_sound && m_sound->Busy());
+                                       });
     }
     const std::string target = ClipOrUrl(m_source, m_clip, m_url);
     m_open = StartOpen<Result<MediaInfo>>(
@@ -172,6 +139,11 @@ void VideoPlayer::OnOpened(const Result<MediaInfo>& result) {
         m_texture->SetName(m_source == VideoSource::Url ? m_url : m_clip.name);
     }
     m_time = std::clamp(m_time, 0.0, length());
+    if (m_info.hasVideo) {
+        m_frames =
+            std::make_unique<VideoFrames>(ClipOrUrl(m_source, m_clip, m_url), m_info.width, m_info.height);
+        m_frames->Want(m_time);
+    }
     prepareCompleted.Raise(*this);
 }
 
@@ -190,6 +162,9 @@ void VideoPlayer::Pause() {
     if (m_playing || m_prepared) {
         m_paused = true;
     }
+    if (m_sound) {
+        m_sound->Stop();
+    }
     m_playing = false;
     m_startedPending = false;
 }
@@ -202,8 +177,49 @@ void VideoPlayer::Stop() {
     Unprepare();
 }
 
+void VideoPlayer::ShowFrame() {
+    ShowFrameAt(m_frames.get(), m_time, m_texture);
+    if (m_sound) {
+        std::string error;
+        if (m_sound->Poll(Time::time(), SoundGain(), !m_playing || AudioListener::pause(), error) ==
+            SoundStream::Step::Failed) {
+            Log::Warning("video: its sound cannot be played: " + error);
+        }
+    }
+}
+
+float VideoPlayer::SoundGain() const {
+    if (!IsAudioTrackEnabled(0)) {
+        return 0;
+    }
+    if (m_outputMode == VideoAudioOutputMode::Direct) {
+        return GetDirectAudioVolume(0) * AudioListener::volume();
+    }
+    const AudioSource* target = GetTargetAudioSource(0);
+    return m_outputMode == VideoAudioOutputMode::AudioSource && target != nullptr ? target->effectiveVolume()
+                                                                                  : 0;
+}
+
+void VideoPlayer::StartSound() {
+    const bool heard =
+        m_info.audioTrackCount > 0 && m_speed == 1 &&
+        (m_outputMode == VideoAudioOutputMode::Direct || m_outputMode == VideoAudioOutputMode::AudioSource);
+    if (!heard) {
+        if (m_sound) {
+            m_sound->Stop();
+        }
+        return;
+    }
+    if (!m_sound) {
+        m_sound = std::make_unique<SoundStream>(Sound::NewStream());
+    }
+    m_sound->Start(ClipOrUrl(m_source, m_clip, m_url), m_time);
+}
+
 void VideoPlayer::Unprepare() {
     CancelOpen();
+    m_frames.reset();
+    m_sound.reset();
     m_prepared = false;
     m_info = MediaInfo{};
     m_playing = false;
@@ -224,6 +240,9 @@ void VideoPlayer::SetTime(double seconds) {
         return;
     }
     m_time = m_prepared ? std::clamp(seconds, 0.0, length()) : std::max(0.0, seconds);
+    if (m_sound && m_sound->Active()) {
+        StartSound();  // The sound follows the seek.
+    }
 }
 
 double VideoPlayer::length() const {
@@ -292,6 +311,7 @@ void VideoPlayer::Update() {
     if (m_startedPending) {
         // The first frame shows now; the position moves from the next frame on.
         m_startedPending = false;
+        StartSound();
         started.Raise(*this);
         return;
     }
@@ -302,9 +322,13 @@ void VideoPlayer::Update() {
     }
     if (m_looping) {
         m_time = std::fmod(m_time, end);
+        StartSound();
     } else {
         m_time = end;
         m_playing = false;
+        if (m_sound) {
+            m_sound->Stop();
+        }
     }
     loopPointReached.Raise(*this);
 }
@@ -312,6 +336,8 @@ void VideoPlayer::Update() {
 void VideoPlayer::OnDestroy() {
     CancelOpen();
     m_ioBusy.Reset();
+    m_frames.reset();
+    m_sound.reset();
 }
 
 // ---- StreamingMediaPlayer
@@ -361,7 +387,9 @@ void StreamingMediaPlayer::Play() {
     }
     Engine* engine = Engine::Current();
     if (engine != nullptr && !m_ioBusy.Active()) {
-        m_ioBusy = engine->AddIoSource([] {}, [this] { return m_open != nullptr; });
+        m_ioBusy =
+            engine->AddIoSource([this] { ShowFrame(); },
+                                [this] { return m_open != nullptr || (m_frames && m_frames->Behind()); });
     }
     const std::string path = m_path;
     m_open = StartOpen<StreamOpened>(
@@ -379,11 +407,21 @@ void StreamingMediaPlayer::Play() {
             m_time = 0;
             m_playing = true;
             m_firstFramePending = true;
+            if (m_info.hasVideo && m_info.width > 0 && m_info.height > 0) {
+                m_texture = std::make_shared<RenderTexture>(m_info.width, m_info.height);
+                m_texture->SetName(m_path);
+                m_frames = std::make_unique<VideoFrames>(m_path, m_info.width, m_info.height);
+            }
         }));
+}
+
+void StreamingMediaPlayer::ShowFrame() {
+    ShowFrameAt(m_frames.get(), m_time, m_texture);
 }
 
 void StreamingMediaPlayer::Stop() {
     CancelOpen();
+    m_frames.reset();
     m_playing = false;
     m_firstFramePending = false;
     m_time = 0;
@@ -419,6 +457,7 @@ void StreamingMediaPlayer::Update() {
 void StreamingMediaPlayer::OnDestroy() {
     CancelOpen();
     m_ioBusy.Reset();
+    m_frames.reset();
 }
 
 }  // namespace Expo::Platform

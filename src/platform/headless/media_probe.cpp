@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/av/av_input.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavformat/avio.h>
@@ -20,10 +22,6 @@ namespace {
 
 std::atomic<std::int64_t> g_networkTimeoutMicros{15'000'000};
 
-constexpr const char* kFileProtocols = "file";
-// hls and crypto cover playlists with encrypted segments; the rest are the transports under them.
-constexpr const char* kStreamProtocols = "http,https,tls,tcp,crypto,hls,rtmp,rtmps";
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) {
         return false;
@@ -34,44 +32,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
         }
     }
     return true;
-}
-
-std::string AvError(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return buffer;
-}
-
-int InterruptCallback(void* opaque) {
-    const auto* cancelled = static_cast<const CancelCheck*>(opaque);
-    return (cancelled != nullptr && *cancelled && (*cancelled)()) ? 1 : 0;
-}
-
-// Options shared by every open: the protocol limits and, for networks, the wait limit.
-AVDictionary* OpenOptions(bool stream) {
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", stream ? kStreamProtocols : kFileProtocols, 0);
-    if (stream) {
-        const std::string micros = std::to_string(g_networkTimeoutMicros.load());
-        av_dict_set(&options, "rw_timeout", micros.c_str(), 0);
-        av_dict_set(&options, "timeout", micros.c_str(), 0);
-        av_dict_set(&options, "reconnect", "0", 0);
-    }
-    return options;
-}
-
-// A local path always goes through the file protocol, so "concat:x|y" or "pipe:0"
-// given as a clip path stays a (missing) file name.
-std::string OpenName(const std::string& source, bool stream) {
-    return stream ? source : "file:" + source;
-}
-
-void QuietLibraryLog() {
-    static const bool once = [] {
-        av_log_set_level(AV_LOG_QUIET);
-        return true;
-    }();
-    (void)once;
 }
 
 double Rational(AVRational r) {
@@ -90,38 +50,11 @@ void SetNetworkTimeout(double seconds) {
 }
 
 Result<MediaInfo> Probe(const std::string& source, const CancelCheck& cancelled) {
-    QuietLibraryLog();
-    if (source.empty()) {
-        return Failure{"cannot open media: no source given"};
+    Result<AVFormatContext*> opened = Av::OpenInput(source, &cancelled);
+    if (!opened) {
+        return Failure{opened.Error()};
     }
-    const bool stream = source.find("://") != std::string::npos;
-    if (stream && !IsStreamUrl(source)) {
-        return Failure{"cannot open media " + source + ": unsupported scheme"};
-    }
-
-    AVFormatContext* context = avformat_alloc_context();
-    if (context == nullptr) {
-        return Failure{"cannot open media " + source + ": out of memory"};
-    }
-    context->interrupt_callback.callback = &InterruptCallback;
-    context->interrupt_callback.opaque = const_cast<CancelCheck*>(&cancelled);
-
-    AVDictionary* options = OpenOptions(stream);
-    const std::string name = OpenName(source, stream);
-    int rc = avformat_open_input(&context, name.c_str(), nullptr, &options);  // Frees context on failure.
-    av_dict_free(&options);
-    if (rc < 0) {
-        if (cancelled && cancelled()) {
-            return Failure{"cannot open media " + source + ": cancelled"};
-        }
-        return Failure{"cannot open media " + source + ": " + AvError(rc)};
-    }
-
-    rc = avformat_find_stream_info(context, nullptr);
-    if (rc < 0) {
-        avformat_close_input(&context);
-        return Failure{"cannot read media " + source + ": " + AvError(rc)};
-    }
+    AVFormatContext* context = *opened;
 
     MediaInfo info;
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0) {
@@ -165,20 +98,24 @@ Result<MediaInfo> Probe(const std::string& source, const CancelCheck& cancelled)
 }
 
 Result<void> Reach(const std::string& url, const CancelCheck& cancelled) {
-    QuietLibraryLog();
+    Av::QuietLibraryLog();
     if (!IsStreamUrl(url)) {
         return Failure{"cannot reach " + url + ": not an http(s) or rtmp(s) URL"};
     }
-    AVIOInterruptCB interrupt{&InterruptCallback, const_cast<CancelCheck*>(&cancelled)};
-    AVDictionary* options = OpenOptions(true);
+    AVIOInterruptCB interrupt{&Av::InterruptCallback, const_cast<CancelCheck*>(&cancelled)};
+    AVDictionary* options = Av::StreamOptions();
     AVIOContext* io = nullptr;
     const int rc = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
     av_dict_free(&options);
     if (rc < 0) {
-        return Failure{"cannot reach " + url + ": " + AvError(rc)};
+        return Failure{"cannot reach " + url + ": " + Av::Error(rc)};
     }
     avio_closep(&io);
     return {};
+}
+
+std::int64_t NetworkTimeoutMicros() {
+    return g_networkTimeoutMicros.load();
 }
 
 }  // namespace Expo::Platform::Media

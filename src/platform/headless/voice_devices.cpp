@@ -227,6 +227,9 @@ void HeadlessVoiceOutput::Play(int speaker, const VoiceFrame& pcm, float gain, d
     level.lastRms = std::sqrt(energy / pcm.size());
     level.peakRms = std::max(level.peakRms, level.lastRms);
     level.lastTime = time;
+    if (m_options.maxSeconds <= 0) {
+        return;  // Levels only.
+    }
 
     if (!m_started) {
         m_started = true;
@@ -284,7 +287,27 @@ Result<void> HeadlessVoiceOutput::Flush() {
     return {};
 }
 
-Result<HeadlessVoice> CreateHeadlessVoice(const Config& config, std::shared_ptr<VoiceTransport> transport) {
+namespace {
+
+// The voices to their meters and, when the client has speakers, to those too.
+class VoiceToSpeakers final : public VoiceOutput {
+public:
+    VoiceToSpeakers(std::shared_ptr<VoiceOutput> meters, std::shared_ptr<VoiceOutput> speakers)
+        : m_meters(std::move(meters)), m_speakers(std::move(speakers)) {}
+    void Play(int speaker, const VoiceFrame& pcm, float gain, double time) override {
+        m_meters->Play(speaker, pcm, gain, time);
+        m_speakers->Play(speaker, pcm, gain, time);
+    }
+
+private:
+    std::shared_ptr<VoiceOutput> m_meters;
+    std::shared_ptr<VoiceOutput> m_speakers;
+};
+
+}  // namespace
+
+Result<HeadlessVoice> CreateHeadlessVoice(const Config& config, std::shared_ptr<VoiceTransport> transport,
+                                          std::shared_ptr<VoiceOutput> speakers) {
     Result<MicrophoneChoice> choice =
         MicrophoneChoice::Parse(config.voiceMicrophone.empty() ? "none" : config.voiceMicrophone);
     if (!choice) {
@@ -297,7 +320,11 @@ Result<HeadlessVoice> CreateHeadlessVoice(const Config& config, std::shared_ptr<
     HeadlessVoice voice;
     voice.output =
         std::make_shared<HeadlessVoiceOutput>(HeadlessVoiceOutput::Options{config.voiceOutputFile});
-    voice.client = std::make_shared<VoiceClient>(std::move(transport), *microphone, voice.output);
+    std::shared_ptr<VoiceOutput> heard = voice.output;
+    if (speakers) {
+        heard = std::make_shared<VoiceToSpeakers>(voice.output, std::move(speakers));
+    }
+    voice.client = std::make_shared<VoiceClient>(std::move(transport), *microphone, std::move(heard));
     return voice;
 }
 

@@ -75,7 +75,7 @@ public:
 
     struct Options {
         std::filesystem::path file;       // The mixed WAV file; empty: levels only.
-        double maxSeconds = 600;          // Longest mix kept; later frames only move the meters.
+        double maxSeconds = 600;          // Longest mix kept; later frames only move the meters (0: none).
         double flushIntervalSeconds = 0;  // > 0: rewrite the file this often while voices play.
     };
 
@@ -104,11 +104,13 @@ private:
 
 // The voice client a deployment's settings describe (voiceMicrophone, voiceOutputFile) over
 // the given transport (null: nothing is sent or received); a microphone file that cannot
-// be used is a failure naming the setting.
+// be used is a failure naming the setting. With speakers (the window's sound output) the
+// voices are heard there too, beside the level meters.
 struct HeadlessVoice {
     std::shared_ptr<VoiceClient> client;
     std::shared_ptr<HeadlessVoiceOutput> output;  // Its level meters, for transcripts.
 };
-Result<HeadlessVoice> CreateHeadlessVoice(const Config& config, std::shared_ptr<VoiceTransport> transport);
+Result<HeadlessVoice> CreateHeadlessVoice(const Config& config, std::shared_ptr<VoiceTransport> transport,
+                                          std::shared_ptr<VoiceOutput> speakers = nullptr);
 
 }  // namespace Expo::Platform

@@ -1,5 +1,6 @@
-// Audio sources and the master volume. Nothing is heard in the headless build:
-// sources keep their state and play position over engine time.
+// Audio sources and the master volume. Sources keep their state and play position over
+// engine time; a source whose clip names a sound file, or that has a stream url, is heard
+// on the process's sound output (sound.h) at its effective volume while it plays.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@ namespace Expo::Platform {
 struct AudioClip {
     std::string name;   // Clip name.
     double length = 0;  // Seconds; 0 or less plays until stopped.
+    std::string file;   // The sound file heard (a local path); empty: silent.
     static std::shared_ptr<AudioClip> Create(std::string name, double length);  // A named clip.
 };
 
@@ -25,8 +27,13 @@ public:
     static void SetPause(bool paused);  // Pauses or resumes every source.
 };
 
+class SoundStream;
+
 class AudioSource : public Component {
 public:
+    AudioSource();
+    ~AudioSource() override;
+
     std::shared_ptr<AudioClip> clip;  // What Play plays, unless url is set.
     std::string url;                  // A stream address; plays until stopped.
     bool loop = false;                // Starts again at the end of the clip.
@@ -49,6 +56,7 @@ public:
     double time() const { return m_time; }                            // Play position in seconds.
     int oneShotCount() const { return m_oneShots; }                   // PlayOneShot calls so far.
     const std::string& lastOneShot() const { return m_lastOneShot; }  // Name of the last one-shot clip.
+    int soundStream() const;  // Its stream on the sound output (0 before it was first heard).
 
 protected:
     void OnEnable() override;   // Plays when playOnAwake.
@@ -56,6 +64,11 @@ protected:
     void Update() override;     // Advances the play position.
 
 private:
+    void StartSound();
+    void PollSound();
+
+    std::unique_ptr<SoundStream> m_sound;
+    Subscription m_io;
     float m_volume = 1.f;
     bool m_playing = false;
     bool m_paused = false;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/headless/sound_stream.h"
+#include "platform/log.h"
+#include "platform/sound.h"
+
 namespace Expo::Platform {
 
 namespace {
@@ -33,6 +37,51 @@ void AudioListener::SetPause(bool paused) {
     g_masterPause = paused;
 }
 
+AudioSource::AudioSource() = default;
+
+AudioSource::~AudioSource() = default;
+
+void AudioSource::StartSound() {
+    const std::string address = !url.empty() ? url : (clip ? clip->file : std::string());
+    if (address.empty()) {
+        if (m_sound) {
+            m_sound->Stop();
+        }
+        return;
+    }
+    Engine* engine = Engine::Current();
+    if (engine == nullptr) {
+        return;
+    }
+    if (!m_sound) {
+        m_sound = std::make_unique<SoundStream>(Sound::NewStream());
+    }
+    if (!m_io.Active()) {
+        m_io = engine->AddIoSource([this] { PollSound(); }, [this] { return m_sound->Busy(); });
+    }
+    m_sound->Start(address);
+}
+
+int AudioSource::soundStream() const {
+    return m_sound ? m_sound->stream() : 0;
+}
+
+void AudioSource::PollSound() {
+    std::string error;
+    switch (m_sound->Poll(Time::time(), effectiveVolume(), m_paused || AudioListener::pause(), error)) {
+        case SoundStream::Step::Failed:
+            Log::Warning("audio: " + error);
+            break;
+        case SoundStream::Step::Ended:
+            if (loop && m_playing) {
+                StartSound();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 void AudioSource::SetVolume(float v) {
     m_volume = std::clamp(v, 0.f, 1.f);
 }
@@ -48,12 +97,16 @@ void AudioSource::Play() {
     m_playing = true;
     m_paused = false;
     m_time = 0;
+    StartSound();
 }
 
 void AudioSource::Stop() {
     m_playing = false;
     m_paused = false;
     m_time = 0;
+    if (m_sound) {
+        m_sound->Stop();
+    }
 }
 
 void AudioSource::Pause() {
