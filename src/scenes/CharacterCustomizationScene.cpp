@@ -24,6 +24,7 @@
 #include "platform/ui.h"
 #include "platform/world3d/camera.h"
 #include "scenes/SceneKit.h"
+#include "scenes/WorldShapes.h"
 #include "scenes/templates/BasicPopup.h"
 
 namespace Expo::Scenes {
@@ -96,6 +97,8 @@ Models BuildModels() {
         nullptr, "MaleAvatar", Custom::AvatarModel::VariantsFor(AvatarGender::Male));
     Custom::CharacterCustomizer& female = Custom::AvatarModel::Build(
         nullptr, "FemaleAvatar", Custom::AvatarModel::VariantsFor(AvatarGender::Female));
+    WorldShapes::Avatar(male.gameObject());
+    WorldShapes::Avatar(female.gameObject());
     male.transform().SetPosition({-2.f, 0.f, 0.f});
     female.transform().SetPosition({2.f, 0.f, 0.f});
     male.gameObject().AddComponent<Custom::SwipeRotate>();

@@ -16,6 +16,7 @@
 #include "platform/world3d.h"
 #include "scenes/SceneKit.h"
 #include "scenes/StallHall.h"
+#include "scenes/WorldShapes.h"
 #include "scenes/ZoneData.h"
 #include "scenes/templates/BasicPopup.h"
 #include "world/AvatarAppearanceHandler.h"
@@ -76,7 +77,8 @@ void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) 
         root.AddComponent<NetworkView>();
         root.AddComponent<VoiceView>();
     }
-    Avatar::AvatarModel::Build(&root, "Model", Avatar::AvatarModel::VariantsFor(gender));
+    WorldShapes::Avatar(
+        Avatar::AvatarModel::Build(&root, "Model", Avatar::AvatarModel::VariantsFor(gender)).gameObject());
     CharacterController& capsule = root.AddComponent<CharacterController>();
     capsule.radius = 0.3f;
     capsule.height = 1.8f;
@@ -165,10 +167,17 @@ void BuildZone(const std::string& file) {
         }
         return o;
     };
-    box(zone.floor, "Floor", false);
+    Color floorColor{0.78f, 0.76f, 0.72f, 1};
+    Color wallColor{0.9f, 0.88f, 0.85f, 1};
+    Color::TryParseHtml(zone.floorColor, floorColor);
+    Color::TryParseHtml(zone.wallColor, wallColor);
+    GameObject& floor = box(zone.floor, "Floor", false);
+    WorldShapes::Box(floor, floor.GetComponent<BoxCollider>()->size, floorColor);
     GameObject& walls = GameObject::Create("Walls");
     for (const Zones::Box& wall : zone.walls) {
-        box(wall, "Wall", false).SetParent(&walls);
+        GameObject& o = box(wall, "Wall", false);
+        WorldShapes::Box(o, o.GetComponent<BoxCollider>()->size, wallColor);
+        o.SetParent(&walls);
     }
     auto& spawns = GameObject::Create("SpawnPoints").AddComponent<Core::SpawnPointsHolder>();
     for (const Zones::Placement& p : zone.spawnPoints) {

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "platform/world3d.h"
 #include "scenes/SceneKit.h"
+#include "scenes/WorldShapes.h"
 #include "stalls/AnalyticsManager.h"
 #include "stalls/ContactShare.h"
 #include "stalls/CorridorSceneReferenceManager.h"
@@ -108,6 +109,7 @@ Gallery::StallAppearanceHandler& BuildStall(GameObject& o, const Zones::Placemen
     auto& appearance = o.AddComponent<Gallery::StallAppearanceHandler>();
     appearance.mStallScript = &stall;
     appearance.mStallExecutiveScript = &executive;
+    WorldShapes::Stall(o, shape.volume);
     return appearance;
 }
 

@@ -41,8 +41,10 @@ struct ZoneFile {
     std::vector<Box> triggers;
     std::vector<Placement> landmarks;
     std::vector<Placement> stallSlots;
+    std::string floorColor;  // "#RRGGBB"; empty: the builder's default
+    std::string wallColor;
 };
-EXPO_RECORD(ZoneFile, skyBox, floor, walls, spawnPoints, triggers, landmarks, stallSlots)
+EXPO_RECORD(ZoneFile, skyBox, floor, walls, spawnPoints, triggers, landmarks, stallSlots, floorColor, wallColor)
 
 struct ZoneEntry {
     std::string scene;

@@ -3,8 +3,7 @@
 namespace Zelvo::Project::Scripts::Multiplayer {
 
 std::shared_ptr<Expo::Platform::Material>& ChangeSkybox::WorldSkybox() {
-    static std::shared_ptr<Expo::Platform::Material> sky;
-    return sky;
+    return Expo::Platform::RenderSettings::skybox();  // What a renderer draws behind the world.
 }
 
 void ChangeSkybox::Start() {

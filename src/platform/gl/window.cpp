@@ -10,6 +10,7 @@
 
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
+#include "platform/gl/world_renderer.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -55,6 +56,7 @@ struct PlayerWindow::State {
     Ref<UI::ScrollRect> dragged;  // The scroll area a drag started on.
 
     ~State() {
+        SetWindowPictures(nullptr);
         Input::ClearTouches();
         Input::SetJoystick({0, 0});
         if (context != nullptr) {
@@ -275,6 +277,7 @@ Result<std::unique_ptr<PlayerWindow>> PlayerWindow::Open(WindowOptions options) 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     state->window =
         SDL_CreateWindow(state->options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(state->options.width, 64), std::max(state->options.height, 64),
@@ -293,6 +296,14 @@ Result<std::unique_ptr<PlayerWindow>> PlayerWindow::Open(WindowOptions options) 
         return Failure{ui.Error()};
     }
     state->ui = std::move(*ui);
+    // Render targets draw in this context while the window is open (the engine runs on this thread).
+    State* shown = state.get();
+    SetWindowPictures([shown](const Camera& camera, int width, int height) -> Result<Image> {
+        if (SDL_GL_MakeCurrent(shown->window, shown->context) != 0) {
+            return Failure{SdlError("the window's OpenGL context cannot be made current")};
+        }
+        return shown->ui->world().Picture(camera, width, height);
+    });
     SDL_StartTextInput();
     int w = 0;
     int h = 0;
