@@ -50,8 +50,10 @@ struct PlayerWindow::State {
 
     bool pressed = false;
     bool dragging = false;
-    UI::Vector2 pressAt{0, 0};    // Window points.
-    UI::Vector2 lastTouch{0, 0};  // UI units.
+    UI::Vector2 pressAt{0, 0};     // Window points.
+    UI::Vector2 lastTouch{0, 0};   // UI units.
+    UI::Vector2 frameTouch{0, 0};  // Where the touch was when this frame's events began.
+    bool touchedThisFrame = false;
     Ref<UI::InputField> editing;  // The input that gets typed text, until focus moves.
     Ref<UI::ScrollRect> dragged;  // The scroll area a drag started on.
 
@@ -162,9 +164,14 @@ struct PlayerWindow::State {
     void Touch(TouchPhase phase, UI::Vector2 at) {
         Platform::Touch touch;
         touch.position = at;
-        touch.deltaPosition = phase == TouchPhase::Began ? UI::Vector2{0, 0} : at - lastTouch;
+        if (phase == TouchPhase::Began) {
+            frameTouch = at;
+        }
+        // Movement since the previous frame, however many motion events it had.
+        touch.deltaPosition = at - frameTouch;
         touch.phase = phase;
         lastTouch = at;
+        touchedThisFrame = true;
         Input::SetTouches({touch});
     }
 
@@ -325,13 +332,15 @@ PlayerWindow::~PlayerWindow() {
 
 bool PlayerWindow::Frame() {
     State& s = *m_state;
+    s.frameTouch = s.lastTouch;
+    s.touchedThisFrame = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (!s.Handle(event)) {
             return false;
         }
     }
-    if (s.pressed && !s.dragging) {
+    if (s.pressed && !s.touchedThisFrame) {
         s.Touch(TouchPhase::Stationary, s.lastTouch);
     }
     s.FollowFocus();
