@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,7 @@ struct PlayerWindow::State {
     bool touchedThisFrame = false;
     Ref<UI::InputField> editing;  // The input that gets typed text, until focus moves.
     Ref<UI::ScrollRect> dragged;  // The scroll area a drag started on.
+    std::array<bool, SDL_NUM_SCANCODES> held{};  // Keys down, by the events seen.
 
     ~State() {
         SetWindowPictures(nullptr);
@@ -176,7 +178,7 @@ struct PlayerWindow::State {
     }
 
     void Joystick() {
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        const auto& keys = held;
         glm::vec2 axes{0, 0};
         if (Focused() == nullptr) {  // Letters typed into an input do not walk.
             axes.x += (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) ? 1.f : 0.f;
@@ -195,6 +197,14 @@ struct PlayerWindow::State {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     return false;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    held.fill(false);  // Keys let go elsewhere send no key-up here.
+                }
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+                    held[e.key.keysym.scancode] = false;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -241,6 +251,9 @@ struct PlayerWindow::State {
                 Type(e.text.text);
                 break;
             case SDL_KEYDOWN:
+                if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+                    held[e.key.keysym.scancode] = true;
+                }
                 if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0) {
                     if (options.onBack) {
                         options.onBack();
