@@ -336,6 +336,11 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     base.rectTransform().SetSize({world.joystickRadius * 2, world.joystickRadius * 2});
     UI::Image& knob = UI::AddImage(base.gameObject(), "Knob");
     knob.rectTransform().SetSize({world.joystickRadius / 2, world.joystickRadius / 2});
+    // The stick sits at the lower left, where a thumb rests, light enough to see the world through.
+    base.rectTransform().SetAnchors({0, 0}, {0, 0});
+    base.rectTransform().anchoredPosition = {world.joystickRadius + 80, world.joystickRadius + 160};
+    base.color = {1, 1, 1, 0.35f};
+    knob.color = {1, 1, 1, 0.85f};
     auto& joystick = base.gameObject().AddComponent<PlayerController>();
     joystick.background = &base.rectTransform();
     joystick.pointer = &knob.rectTransform();

@@ -151,7 +151,7 @@ OffscreenRenderer::OffscreenRenderer(std::unique_ptr<State> state) : m_state(std
 
 OffscreenRenderer::~OffscreenRenderer() = default;
 
-Result<Image> OffscreenRenderer::Render(int width, int height) {
+Result<Image> OffscreenRenderer::Render(int width, int height, DrawTimes* times) {
     if (width < 1 || height < 1 || static_cast<long long>(width) * height > kMaxImagePixels) {
         return Failure{"a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                        " pixels cannot be made"};
@@ -164,7 +164,7 @@ Result<Image> OffscreenRenderer::Render(int width, int height) {
     if (Result<void> sized = s.Resize(width, height); !sized) {
         return Failure{sized.Error()};
     }
-    s.ui->Draw(width, height);
+    s.ui->Draw(width, height, times);
     return ReadFramebuffer(width, height);
 }
 

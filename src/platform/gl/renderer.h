@@ -64,7 +64,8 @@ public:
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
-    Result<Image> Render(int width, int height);  // The UI now, at that size (rows top to bottom).
+    // The UI now, at that size (rows top to bottom); with `times`, how long each part took.
+    Result<Image> Render(int width, int height, DrawTimes* times = nullptr);
     Result<Image> Picture(const Camera& camera, int width, int height);  // What a camera sees.
 
 private:
