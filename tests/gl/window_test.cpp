@@ -47,6 +47,23 @@ struct WindowVisit : E2e::VisitFixture {
         Screen::SetSize(1080, 1920);
     }
 
+    // The peers and a client whose frames the window draws (and whose end it is when closed).
+    bool StartClientInTheWindow() {
+        StartPeers();
+        Expo::Runner::ClientOptions options;
+        options.config = ClientConfig();
+        if (!StartClient(std::move(options)).Ok()) {
+            return false;
+        }
+        Gl::PlayerWindow* shown = window.get();
+        client->AddFrameSource([this, shown] {
+            if (!client->engine().quitRequested() && !shown->Frame()) {
+                client->engine().Quit();
+            }
+        });
+        return true;
+    }
+
     Expo::Runner::RunResult Run(const std::string& script) {
         return client->RunScript(Expo::Runner::ParseScript(script));
     }
@@ -94,16 +111,7 @@ struct WindowVisit : E2e::VisitFixture {
 };
 
 TEST_F(WindowVisit, ClicksAndTypingReachTheAppAndClosingTheWindowEndsTheClient) {
-    StartPeers();
-    Expo::Runner::ClientOptions options;
-    options.config = ClientConfig();
-    ASSERT_TRUE(StartClient(std::move(options)).Ok());
-    Gl::PlayerWindow* shown = window.get();
-    client->AddFrameSource([this, shown] {
-        if (!client->engine().quitRequested() && !shown->Frame()) {
-            client->engine().Quit();
-        }
-    });
+    ASSERT_TRUE(StartClientInTheWindow());
     auto result = Run("wait scene \"Auth Scene\" within 40s\nwait visible SignInPanel\nwait 0.2s\n");
     ASSERT_TRUE(result.ok) << result.reason << "\n" << transcript.str();
     EXPECT_GT(window->stats().frames, 0);
@@ -137,16 +145,7 @@ TEST_F(WindowVisit, ClicksAndTypingReachTheAppAndClosingTheWindowEndsTheClient) 
 // Into a hall through the window: the stalls' brand colours show where the stalls stand,
 // W walks the avatar and a drag on the rotate panel turns the camera.
 TEST_F(WindowVisit, InAHallTheStallsShowTheirBrandColoursAndKeysAndDragsMoveTheVisitor) {
-    StartPeers();
-    Expo::Runner::ClientOptions options;
-    options.config = ClientConfig();
-    ASSERT_TRUE(StartClient(std::move(options)).Ok());
-    Gl::PlayerWindow* shown = window.get();
-    client->AddFrameSource([this, shown] {
-        if (!client->engine().quitRequested() && !shown->Frame()) {
-            client->engine().Quit();
-        }
-    });
+    ASSERT_TRUE(StartClientInTheWindow());
     std::string visit = E2e::kWorldHallAndBack;
     visit = visit.substr(0, visit.find("drag camera"));
     auto result = Run(visit + "wait 3s\n");  // The stalls are dressed 2 s after the category answer.

@@ -53,7 +53,8 @@ struct OffscreenRenderer::State {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
         }
-        eglTerminate(display);
+        // No eglTerminate: the display is one per process, shared by every renderer, and
+        // terminating it would invalidate the contexts of renderers still alive.
     }
 
     bool MakeCurrent() {

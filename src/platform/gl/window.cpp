@@ -55,8 +55,8 @@ struct PlayerWindow::State {
     UI::Vector2 lastTouch{0, 0};   // UI units.
     UI::Vector2 frameTouch{0, 0};  // Where the touch was when this frame's events began.
     bool touchedThisFrame = false;
-    Ref<UI::InputField> editing;  // The input that gets typed text, until focus moves.
-    Ref<UI::ScrollRect> dragged;  // The scroll area a drag started on.
+    Ref<UI::InputField> editing;                 // The input that gets typed text, until focus moves.
+    Ref<UI::ScrollRect> dragged;                 // The scroll area a drag started on.
     std::array<bool, SDL_NUM_SCANCODES> held{};  // Keys down, by the events seen.
 
     ~State() {
@@ -66,6 +66,8 @@ struct PlayerWindow::State {
         if (context != nullptr) {
             SDL_GL_MakeCurrent(window, context);
             ui.reset();
+            // Released first: a thread still holding a GLX context cannot make an EGL one current.
+            SDL_GL_MakeCurrent(window, nullptr);
             SDL_GL_DeleteContext(context);
         }
         if (window != nullptr) {
