@@ -116,7 +116,8 @@ Models BuildModels() {
 Custom::CameraViewManager& BuildCamera(const GameObject& maleView) {
     GameObject& cameraObject = GameObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
-    cameraObject.AddComponent<Camera>();
+    // A light studio behind the models, so the option labels read as on the other screens.
+    cameraObject.AddComponent<Camera>().backgroundColor = {0.91f, 0.93f, 0.95f, 1.f};
     cameraObject.transform().SetPosition(maleView.transform().position());
     cameraObject.transform().SetRotation(maleView.transform().rotation());
     cameraObject.AddComponent<CameraTransition>().transitionDuration = 0.75f;

@@ -12,4 +12,11 @@ void ChangeSkybox::Start() {
     }
 }
 
+void ChangeSkybox::OnDestroy() {
+    // A zone's sky goes with the zone: scenes after the world draw over their own cameras' colour.
+    if (skyBox && WorldSkybox() == skyBox) {
+        WorldSkybox() = nullptr;
+    }
+}
+
 }  // namespace Zelvo::Project::Scripts::Multiplayer

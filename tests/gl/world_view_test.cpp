@@ -203,6 +203,10 @@ TEST_F(WorldView, ACameraWithATargetDrawsWhatItSeesIntoItThroughTheHook) {
 
     selfie.Render();  // No hook yet: the plain clear fill.
     EXPECT_EQ(selfie.targetTexture->GetPixel(32, 24), Color::Black());
+    Camera::SetRenderHook([](Camera&, RenderTexture&) { return false; });  // A renderer that cannot draw.
+    selfie.backgroundColor = Color::Blue();
+    selfie.Render();
+    EXPECT_EQ(selfie.targetTexture->GetPixel(32, 24), Color::Blue());
 
     Gl::InstallRenderHook();
     selfie.Render();
