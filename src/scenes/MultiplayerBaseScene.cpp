@@ -102,6 +102,8 @@ void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) 
     // The selfie: the avatar's own camera, off until a selfie, and the phone prop.
     GameObject& selfieCamera = GameObject::Create("SelfieCamera", &root);
     selfieCamera.transform().SetLocalPosition({0, 1.6f, 0.8f});
+    selfieCamera.transform().SetLocalEulerAngles(
+        {8.f, 180.f, 0.f});  // held out in front, looking back at the face
     auto& camera = selfieCamera.AddComponent<Camera>();
     camera.SetEnabled(false);
     GameObject& mobile = GameObject::Create("Mobile", &root);
