@@ -1,10 +1,12 @@
 // Frame cost of an exhibitor hall in the shared world with 12 avatars (this visitor's,
 // walking, and 11 other visitors' copies, all moving) and 30 dressed stall slots, beside
-// a frame of the empty base scene (no zone loaded) in the same run. Both worlds are the
+// a frame of the empty base scene (no zone loaded) in the same run, and the same hall
+// drawn as the player window draws it. Both worlds are the
 // client's own scenes on the in-process realtime service; the counters report resident
 // memory after each world is set up.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "avatar/CharacterInfoHolder.h"
 #include "lobby/ExhibitorInfoHolder.h"
 #include "platform/files.h"
+#include "platform/gl/renderer.h"
 #include "platform/headless/local_realtime.h"
 #include "platform/headless/scripted_http.h"
 #include "platform/log.h"
@@ -139,45 +142,53 @@ void BM_EmptyBaseSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyBaseSceneFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_HallWithTwelveAvatarsAndThirtyStallsFrame(benchmark::State& state) {
-    World world("Exhibitor_Hall_01");
-    if (!world.engine.RunUntil([&] { return world.Entered(); }, 5000)) {
-        state.SkipWithError("the hall was not entered");
-        return;
-    }
-    Scene hall = SceneManager::GetSceneByName("Exhibitor_Hall_01");
-    SceneManager::SetActiveScene(hall);
-    GameObject& slots = GameObject::Create("BenchSlots");
-    for (int i = 0; i < kStallSlots; ++i) {
-        GameObject& slot = GameObject::Create("Slot" + std::to_string(i), &slots);
-        slot.transform().SetPosition(
-            {static_cast<float>(i % 6) * 4 - 10, 0, static_cast<float>(i / 6) * 5 - 8});
-        DressSlot(slot, i);
-    }
-    SceneManager::SetActiveScene(SceneManager::GetSceneByName(Expo::Scenes::kMultiplayerBaseScene));
-    // The other visitors' avatars as this client shows them: copies owned elsewhere, dressed
-    // and named by their appearance calls.
+// The hall with its 12 avatars, moved each frame as position updates would move them.
+struct Hall {
+    World world{"Exhibitor_Hall_01"};
     std::vector<GameObject*> others;
-    for (int i = 0; i < kRemoteAvatars; ++i) {
-        GameObject* copy = Instantiate(i % 2 == 0 ? "MaleNetworkPlayer" : "FemaleNetworkPlayer");
-        copy->GetComponent<NetworkView>()->AssignIdentity(100 + i, 50 + i, false, world.realtime.get());
-        auto* look = copy->GetComponent<MP::AvatarAppearanceHandler>();
-        const std::vector<Json::Value> args{1, 1, 0, 0, 0, -1, -1, -1, 0, "Visitor " + std::to_string(i), ""};
-        if (i % 2 == 0) {
-            look->RPC_MaleAvatarAppearance(args);
-        } else {
-            look->RPC_FemaleAvatarAppearance(args);
-        }
-        others.push_back(copy);
-    }
-    auto* joystick = world.Hub()->playerController.get();
-    joystick->OnBeginDrag({500, 500});
-    joystick->OnDrag({500, 560});
-    world.engine.Advance(1.0);
-    state.counters["rss_mb"] = ResidentMegabytes();
+    Zelvo::Extension_Assets::Controllers::Character_Movement::CharacterMovement::For_Mobile::Scripts::
+        PlayerController* joystick = nullptr;
     std::int64_t frame = 0;
-    for (auto _ : state) {
-        // Position updates of the others arrive every frame; this visitor walks to and fro.
+
+    // False when the hall was not entered.
+    bool Enter() {
+        if (!world.engine.RunUntil([&] { return world.Entered(); }, 5000)) {
+            return false;
+        }
+        Scene hall = SceneManager::GetSceneByName("Exhibitor_Hall_01");
+        SceneManager::SetActiveScene(hall);
+        GameObject& slots = GameObject::Create("BenchSlots");
+        for (int i = 0; i < kStallSlots; ++i) {
+            GameObject& slot = GameObject::Create("Slot" + std::to_string(i), &slots);
+            slot.transform().SetPosition(
+                {static_cast<float>(i % 6) * 4 - 10, 0, static_cast<float>(i / 6) * 5 - 8});
+            DressSlot(slot, i);
+        }
+        SceneManager::SetActiveScene(SceneManager::GetSceneByName(Expo::Scenes::kMultiplayerBaseScene));
+        // The other visitors' avatars as this client shows them: copies owned elsewhere, dressed
+        // and named by their appearance calls.
+        for (int i = 0; i < kRemoteAvatars; ++i) {
+            GameObject* copy = Instantiate(i % 2 == 0 ? "MaleNetworkPlayer" : "FemaleNetworkPlayer");
+            copy->GetComponent<NetworkView>()->AssignIdentity(100 + i, 50 + i, false, world.realtime.get());
+            auto* look = copy->GetComponent<MP::AvatarAppearanceHandler>();
+            const std::vector<Json::Value> args{1, 1, 0, 0, 0, -1, -1, -1, 0, "Visitor " + std::to_string(i),
+                                                ""};
+            if (i % 2 == 0) {
+                look->RPC_MaleAvatarAppearance(args);
+            } else {
+                look->RPC_FemaleAvatarAppearance(args);
+            }
+            others.push_back(copy);
+        }
+        joystick = world.Hub()->playerController.get();
+        joystick->OnBeginDrag({500, 500});
+        joystick->OnDrag({500, 560});
+        world.engine.Advance(1.0);
+        return true;
+    }
+
+    // Position updates of the others arrive every frame; this visitor walks to and fro.
+    void Frame() {
         const float t = static_cast<float>(frame) * static_cast<float>(kFrame);
         for (std::size_t i = 0; i < others.size(); ++i) {
             const float a = t + static_cast<float>(i);
@@ -190,9 +201,61 @@ void BM_HallWithTwelveAvatarsAndThirtyStallsFrame(benchmark::State& state) {
         world.engine.RunFrame(kFrame);
         ++frame;
     }
-    joystick->OnEndDrag();
+
+    ~Hall() {
+        if (joystick != nullptr) {
+            joystick->OnEndDrag();
+        }
+    }
+};
+
+void BM_HallWithTwelveAvatarsAndThirtyStallsFrame(benchmark::State& state) {
+    Hall hall;
+    if (!hall.Enter()) {
+        state.SkipWithError("the hall was not entered");
+        return;
+    }
+    state.counters["rss_mb"] = ResidentMegabytes();
+    for (auto _ : state) {
+        hall.Frame();
+    }
 }
 BENCHMARK(BM_HallWithTwelveAvatarsAndThirtyStallsFrame)->Unit(benchmark::kMicrosecond);
+
+// The same hall seen as the player window sees it at its default size (432 x 768 pixels, the
+// UI's 1080 x 1920 units) on the off-screen renderer: each frame the engine's frame, then the
+// 3D view and the UI drawn and finished. Counters split a frame into engine, world and ui
+// milliseconds; fps is what the three allow. Set LIBGL_ALWAYS_SOFTWARE=1 for llvmpipe.
+void BM_HallViewFrameAtTheWindowsDefaultSize(benchmark::State& state) {
+    Hall hall;
+    if (!hall.Enter()) {
+        state.SkipWithError("the hall was not entered");
+        return;
+    }
+    auto made = Gl::OffscreenRenderer::Create();
+    if (!made) {
+        state.SkipWithError(made.Error().c_str());
+        return;
+    }
+    std::unique_ptr<Gl::OffscreenRenderer> renderer = std::move(*made);
+    Screen::SetSize(1080, 1920);
+    double engine = 0, world = 0, ui = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        hall.Frame();
+        engine += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Gl::DrawTimes times;
+        benchmark::DoNotOptimize(renderer->Render(432, 768, &times));
+        world += times.world;
+        ui += times.ui;
+    }
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["engine_ms"] = 1000 * engine / n;
+    state.counters["world_ms"] = 1000 * world / n;
+    state.counters["ui_ms"] = 1000 * ui / n;
+    state.counters["fps"] = n / std::max(engine + world + ui, 1e-9);
+}
+BENCHMARK(BM_HallViewFrameAtTheWindowsDefaultSize)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -117,6 +117,8 @@ int Run(const RunArgs& args) {
 
     options.clock = args.fast ? Runner::ClockMode::FastForward : Runner::ClockMode::Real;
     options.echoSteps = args.echo;
+    // Selfies and other camera targets get real pictures wherever GL can be had.
+    Platform::Gl::InstallRenderHook();
     std::unique_ptr<Platform::Gl::PlayerWindow> window;
     options.screenshot = [&window](const std::string& file) {
         return window ? Platform::Gl::SavePng(window->Capture(), file) : Platform::Gl::SaveScreenshot(file);

@@ -6,6 +6,7 @@
 //   world3d/physics.h   Collider kinds, Rigidbody, CharacterController, Physics
 //   world3d/animator.h  Animator
 //   world3d/material.h  Material, Renderer
+//   world3d/mesh.h      MeshFilter: the simple parts an object is drawn with
 //   world3d/camera.h    Camera, RenderTexture, screen capture
 //   world3d/audio.h     AudioClip, AudioSource, AudioListener
 #pragma once
@@ -14,5 +15,6 @@
 #include "platform/world3d/audio.h"
 #include "platform/world3d/camera.h"
 #include "platform/world3d/material.h"
+#include "platform/world3d/mesh.h"
 #include "platform/world3d/physics.h"
 #include "platform/world3d/texture.h"

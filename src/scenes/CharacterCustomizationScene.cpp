@@ -24,6 +24,7 @@
 #include "platform/ui.h"
 #include "platform/world3d/camera.h"
 #include "scenes/SceneKit.h"
+#include "scenes/WorldShapes.h"
 #include "scenes/templates/BasicPopup.h"
 
 namespace Expo::Scenes {
@@ -96,6 +97,8 @@ Models BuildModels() {
         nullptr, "MaleAvatar", Custom::AvatarModel::VariantsFor(AvatarGender::Male));
     Custom::CharacterCustomizer& female = Custom::AvatarModel::Build(
         nullptr, "FemaleAvatar", Custom::AvatarModel::VariantsFor(AvatarGender::Female));
+    WorldShapes::Avatar(male.gameObject());
+    WorldShapes::Avatar(female.gameObject());
     male.transform().SetPosition({-2.f, 0.f, 0.f});
     female.transform().SetPosition({2.f, 0.f, 0.f});
     male.gameObject().AddComponent<Custom::SwipeRotate>();
@@ -113,7 +116,8 @@ Models BuildModels() {
 Custom::CameraViewManager& BuildCamera(const GameObject& maleView) {
     GameObject& cameraObject = GameObject::Create("Main Camera");
     cameraObject.SetTag("MainCamera");
-    cameraObject.AddComponent<Camera>();
+    // A light studio behind the models, so the option labels read as on the other screens.
+    cameraObject.AddComponent<Camera>().backgroundColor = {0.91f, 0.93f, 0.95f, 1.f};
     cameraObject.transform().SetPosition(maleView.transform().position());
     cameraObject.transform().SetRotation(maleView.transform().rotation());
     cameraObject.AddComponent<CameraTransition>().transitionDuration = 0.75f;

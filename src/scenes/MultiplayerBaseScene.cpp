@@ -21,6 +21,7 @@
 #include "scenes/WorldZoneChoice.h"
 #include "scenes/ZoneBranding.h"
 #include "scenes/WorldChat.h"
+#include "scenes/WorldShapes.h"
 #include "scenes/ZoneData.h"
 #include "scenes/ZoneTour.h"
 #include "scenes/templates/BasicPopup.h"
@@ -82,7 +83,8 @@ void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) 
         root.AddComponent<NetworkView>();
         root.AddComponent<VoiceView>();
     }
-    Avatar::AvatarModel::Build(&root, "Model", Avatar::AvatarModel::VariantsFor(gender));
+    WorldShapes::Avatar(
+        Avatar::AvatarModel::Build(&root, "Model", Avatar::AvatarModel::VariantsFor(gender)).gameObject());
     CharacterController& capsule = root.AddComponent<CharacterController>();
     capsule.radius = 0.3f;
     capsule.height = 1.8f;
@@ -107,6 +109,8 @@ void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) 
     // The selfie: the avatar's own camera, off until a selfie, and the phone prop.
     GameObject& selfieCamera = GameObject::Create("SelfieCamera", &root);
     selfieCamera.transform().SetLocalPosition({0, 1.6f, 0.8f});
+    selfieCamera.transform().SetLocalEulerAngles(
+        {8.f, 180.f, 0.f});  // held out in front, looking back at the face
     auto& camera = selfieCamera.AddComponent<Camera>();
     camera.SetEnabled(false);
     GameObject& mobile = GameObject::Create("Mobile", &root);
@@ -172,10 +176,17 @@ void BuildZone(const std::string& file) {
         }
         return o;
     };
-    box(zone.floor, "Floor", false);
+    Color floorColor{0.78f, 0.76f, 0.72f, 1};
+    Color wallColor{0.9f, 0.88f, 0.85f, 1};
+    Color::TryParseHtml(zone.floorColor, floorColor);
+    Color::TryParseHtml(zone.wallColor, wallColor);
+    GameObject& floor = box(zone.floor, "Floor", false);
+    WorldShapes::Box(floor, floor.GetComponent<BoxCollider>()->size, floorColor);
     GameObject& walls = GameObject::Create("Walls");
     for (const Zones::Box& wall : zone.walls) {
-        box(wall, "Wall", false).SetParent(&walls);
+        GameObject& o = box(wall, "Wall", false);
+        WorldShapes::Box(o, o.GetComponent<BoxCollider>()->size, wallColor);
+        o.SetParent(&walls);
     }
     auto& spawns = GameObject::Create("SpawnPoints").AddComponent<Core::SpawnPointsHolder>();
     for (const Zones::Placement& p : zone.spawnPoints) {
@@ -339,6 +350,11 @@ void BuildBaseScene(const Config& config, const Zones::WorldFile& world) {
     base.rectTransform().SetSize({world.joystickRadius * 2, world.joystickRadius * 2});
     UI::Image& knob = UI::AddImage(base.gameObject(), "Knob");
     knob.rectTransform().SetSize({world.joystickRadius / 2, world.joystickRadius / 2});
+    // The stick sits at the lower left, where a thumb rests, light enough to see the world through.
+    base.rectTransform().SetAnchors({0, 0}, {0, 0});
+    base.rectTransform().anchoredPosition = {world.joystickRadius + 80, world.joystickRadius + 160};
+    base.color = {1, 1, 1, 0.35f};
+    knob.color = {1, 1, 1, 0.85f};
     auto& joystick = base.gameObject().AddComponent<PlayerController>();
     joystick.background = &base.rectTransform();
     joystick.pointer = &knob.rectTransform();

@@ -12,6 +12,7 @@
 #include "scenes/ChatWindow.h"
 #include "scenes/SceneKit.h"
 #include "scenes/StallMedia.h"
+#include "scenes/WorldShapes.h"
 #include "stalls/AnalyticsManager.h"
 #include "stalls/AudioStreamHandler.h"
 #include "stalls/ContactShare.h"
@@ -112,6 +113,7 @@ Gallery::StallAppearanceHandler& BuildStall(GameObject& o, const Zones::Placemen
     auto& appearance = o.AddComponent<Gallery::StallAppearanceHandler>();
     appearance.mStallScript = &stall;
     appearance.mStallExecutiveScript = &executive;
+    WorldShapes::Stall(o, shape.volume);
     return appearance;
 }
 

@@ -41,9 +41,12 @@ struct ZoneFile {
     std::vector<Box> triggers;
     std::vector<Placement> landmarks;
     std::vector<Placement> stallSlots;
-    std::string branding;  // the zone's branding target (scenes/ZoneBranding.h); empty for none
+    std::string branding;    // the zone's branding target (scenes/ZoneBranding.h); empty for none
+    std::string floorColor;  // "#RRGGBB"; empty: the builder's default
+    std::string wallColor;
 };
-EXPO_RECORD(ZoneFile, skyBox, floor, walls, spawnPoints, triggers, landmarks, stallSlots, branding)
+EXPO_RECORD(ZoneFile, skyBox, floor, walls, spawnPoints, triggers, landmarks, stallSlots, branding,
+            floorColor, wallColor)
 
 struct ZoneEntry {
     std::string scene;

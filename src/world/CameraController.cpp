@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/input.h"
 #include "platform/ui.h"
 #include "world/MultiplayerReferenceManager.h"
 
@@ -84,6 +85,30 @@ void CameraController::OnEnable() {
     MultiplayerReferenceManager* hub = MultiplayerReferenceManager::Instance();
     if (hub != nullptr && hub->player) {
         player = hub->player;
+    }
+}
+
+void CameraController::Update() {
+    if (Input::touchCount() < 1) {
+        if (m_touchId != -1) {
+            OnPointerUp(m_touchId);
+            m_touchId = -1;
+        }
+        return;
+    }
+    const Touch touch = Input::GetTouch(0);
+    if (touch.phase == TouchPhase::Began && m_touchId == -1) {
+        const UI::Vector2 at{touch.position.x, touch.position.y};
+        if (UI::ScreenRectOf(gameObject()).Contains(at) && UI::SelectableAt(at) == nullptr) {
+            m_touchId = touch.fingerId;
+            OnPointerDown(m_touchId);
+        }
+    } else if (touch.fingerId == m_touchId && touch.phase == TouchPhase::Moved) {
+        OnDrag(m_touchId, touch.deltaPosition);
+    } else if (touch.fingerId == m_touchId &&
+               (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled)) {
+        OnPointerUp(m_touchId);
+        m_touchId = -1;
     }
 }
 

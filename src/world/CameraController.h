@@ -1,6 +1,7 @@
 // The orbit camera and its rotation panel: a finger dragged on the panel (the left half
-// of the screen) turns the view; the camera follows the avatar at `distance` behind the
-// pivot (in front of it when negative: first person), smoothed over 0.3 s.
+// of the screen) turns the view, whether its events come from a script or from the touches
+// of a desktop front end (a touch that begins on the panel, where no button takes it); the camera follows the
+// avatar at `distance` behind the pivot (in front of it when negative: first person), smoothed over 0.3 s.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -39,6 +40,7 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void Update() override;
 
 private:
     glm::vec3 m_pivotOffset{0};
@@ -47,6 +49,7 @@ private:
     float m_xVelocity = 0, m_yVelocity = 0;
     Expo::Platform::Ref<Expo::Platform::CharacterController> m_cameraCc;
     int m_firstPointerId = -1;
+    int m_touchId = -1;  // the touch that began on the panel, while it lasts
 };
 
 float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float dt);

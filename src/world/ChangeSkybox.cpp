@@ -3,13 +3,19 @@
 namespace Zelvo::Project::Scripts::Multiplayer {
 
 std::shared_ptr<Expo::Platform::Material>& ChangeSkybox::WorldSkybox() {
-    static std::shared_ptr<Expo::Platform::Material> sky;
-    return sky;
+    return Expo::Platform::RenderSettings::skybox();  // What a renderer draws behind the world.
 }
 
 void ChangeSkybox::Start() {
     if (skyBox) {
         WorldSkybox() = skyBox;
+    }
+}
+
+void ChangeSkybox::OnDestroy() {
+    // A zone's sky goes with the zone: scenes after the world draw over their own cameras' colour.
+    if (skyBox && WorldSkybox() == skyBox) {
+        WorldSkybox() = nullptr;
     }
 }
 

@@ -1,4 +1,5 @@
-// A zone's sky: when the zone starts, the world's sky material becomes its own.
+// A zone's sky: when the zone starts, the world's sky material becomes its own, until the
+// zone goes.
 #pragma once
 
 #include <memory>
@@ -17,6 +18,7 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 };
 
 }  // namespace Zelvo::Project::Scripts::Multiplayer

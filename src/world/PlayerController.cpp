@@ -6,6 +6,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "app/AnimationController.h"
+#include "platform/input.h"
 #include "world/CameraController.h"
 #include "world/MultiplayerReferenceManager.h"
 
@@ -74,8 +75,14 @@ glm::vec2 PlayerController::KnobOffset() const {
     return length > m_r && length > 0 ? drag * (m_r / length) : drag;
 }
 
-void PlayerController::Heading() {
+glm::vec2 PlayerController::Stick() const {
     const glm::vec2 drag = m_dragPos - m_beginPos;
+    // The keys of a desktop front end stand in for a finger on the stick.
+    return glm::length(drag) > 0 ? drag : Input::joystick();
+}
+
+void PlayerController::Heading() {
+    const glm::vec2 drag = Stick();
     if (glm::length(drag) > 0) {
         m_v2 = glm::normalize(drag);
     }
@@ -101,7 +108,7 @@ void PlayerController::FixedUpdate() {
     }
     const float dt = static_cast<float>(Time::deltaTime());
     if (!isUserBusy) {
-        const bool moving = glm::length(m_dragPos - m_beginPos) > 0;
+        const bool moving = glm::length(Stick()) > 0;
         if (isFirstPersonView) {
             if (moving) {
                 Step(dt);

@@ -49,6 +49,7 @@ private:
     void TakeAvatar();
     void Step(float dt);
     void Heading();
+    glm::vec2 Stick() const;  // the drag on the stick, else Input::joystick()
 
     Expo::Platform::Ref<Expo::Platform::CharacterController> m_playerCc;
     Expo::Platform::Ref<Expo::Platform::GameObject> m_cameraTransform;

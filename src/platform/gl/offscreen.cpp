@@ -11,7 +11,10 @@
 
 #include "platform/files.h"
 #include "platform/gl/renderer.h"
+#include "platform/gl/world_renderer.h"
+#include "platform/log.h"
 #include "platform/ui/rect.h"
+#include "platform/world3d.h"
 
 namespace Expo::Platform::Gl {
 
@@ -30,6 +33,7 @@ struct OffscreenRenderer::State {
     EGLContext context = EGL_NO_CONTEXT;
     GLuint framebuffer = 0;
     GLuint colour = 0;
+    GLuint depth = 0;
     int width = 0;
     int height = 0;
     std::unique_ptr<UiRenderer> ui;
@@ -44,16 +48,25 @@ struct OffscreenRenderer::State {
             if (framebuffer != 0) {
                 glDeleteFramebuffers(1, &framebuffer);
                 glDeleteRenderbuffers(1, &colour);
+                glDeleteRenderbuffers(1, &depth);
             }
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
         }
-        eglTerminate(display);
+        // No eglTerminate: the display is one per process, shared by every renderer, and
+        // terminating it would invalidate the contexts of renderers still alive.
     }
 
     bool MakeCurrent() {
         return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
     }
+
+    // Leaves the thread without a current EGL context after a picture, so that a window's
+    // GLX context can be made current on it later.
+    struct Release {
+        EGLDisplay display;
+        ~Release() { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+    };
 
     Result<void> Resize(int w, int h) {
         if (framebuffer != 0 && w == width && h == height) {
@@ -63,11 +76,15 @@ struct OffscreenRenderer::State {
         if (framebuffer == 0) {
             glGenFramebuffers(1, &framebuffer);
             glGenRenderbuffers(1, &colour);
+            glGenRenderbuffers(1, &depth);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, colour);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             return Failure{"the off-screen framebuffer of " + std::to_string(w) + " x " + std::to_string(h) +
                            " pixels is not usable"};
@@ -127,6 +144,7 @@ Result<std::unique_ptr<OffscreenRenderer>> OffscreenRenderer::Create() {
         return Failure{ui.Error()};
     }
     state->ui = std::move(*ui);
+    eglMakeCurrent(state->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     return std::unique_ptr<OffscreenRenderer>(new OffscreenRenderer(std::move(state)));
 }
 
@@ -134,7 +152,7 @@ OffscreenRenderer::OffscreenRenderer(std::unique_ptr<State> state) : m_state(std
 
 OffscreenRenderer::~OffscreenRenderer() = default;
 
-Result<Image> OffscreenRenderer::Render(int width, int height) {
+Result<Image> OffscreenRenderer::Render(int width, int height, DrawTimes* times) {
     if (width < 1 || height < 1 || static_cast<long long>(width) * height > kMaxImagePixels) {
         return Failure{"a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                        " pixels cannot be made"};
@@ -143,11 +161,20 @@ Result<Image> OffscreenRenderer::Render(int width, int height) {
     if (!s.MakeCurrent()) {
         return Failure{EglError("the off-screen OpenGL context cannot be made current")};
     }
+    const State::Release release{s.display};
     if (Result<void> sized = s.Resize(width, height); !sized) {
         return Failure{sized.Error()};
     }
-    s.ui->Draw(width, height);
+    s.ui->Draw(width, height, times);
     return ReadFramebuffer(width, height);
+}
+
+Result<Image> OffscreenRenderer::Picture(const Camera& camera, int width, int height) {
+    if (!m_state->MakeCurrent()) {
+        return Failure{EglError("the off-screen OpenGL context cannot be made current")};
+    }
+    const State::Release release{m_state->display};
+    return m_state->ui->world().Picture(camera, width, height);
 }
 
 namespace {
@@ -155,11 +182,10 @@ namespace {
 std::mutex g_mutex;
 std::unique_ptr<OffscreenRenderer> g_renderer;
 std::string g_failure;
+std::function<Result<Image>(const Camera&, int, int)> g_windowPictures;
 
-}  // namespace
-
-Result<Image> CaptureScreen() {
-    std::lock_guard lock(g_mutex);
+// The process-wide off-screen renderer, made on first use; null (with g_failure) when it cannot be.
+OffscreenRenderer* Shared() {
     if (!g_renderer && g_failure.empty()) {
         Result<std::unique_ptr<OffscreenRenderer>> made = OffscreenRenderer::Create();
         if (made) {
@@ -168,7 +194,48 @@ Result<Image> CaptureScreen() {
             g_failure = made.Error();
         }
     }
-    if (!g_renderer) {
+    return g_renderer.get();
+}
+
+bool RenderTarget(Camera& camera, RenderTexture& target) {
+    Result<Image> picture = Failure{"no renderer"};
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_windowPictures) {
+            picture = g_windowPictures(camera, target.width(), target.height());
+        } else if (OffscreenRenderer* renderer = Shared()) {
+            picture = renderer->Picture(camera, target.width(), target.height());
+        } else {
+            static bool told = false;
+            if (!told) {
+                told = true;
+                Log::Info("render targets keep their clear colour: " + g_failure);
+            }
+            return false;
+        }
+    }
+    if (!picture) {
+        Log::Warning("a camera could not draw into its target: " + picture.Error());
+        return false;
+    }
+    target.LoadImage(*picture);
+    return true;
+}
+
+}  // namespace
+
+void InstallRenderHook() {
+    Camera::SetRenderHook(RenderTarget);
+}
+
+void SetWindowPictures(std::function<Result<Image>(const Camera&, int, int)> pictures) {
+    std::lock_guard lock(g_mutex);
+    g_windowPictures = std::move(pictures);
+}
+
+Result<Image> CaptureScreen() {
+    std::lock_guard lock(g_mutex);
+    if (Shared() == nullptr) {
         return Failure{g_failure};
     }
     return g_renderer->Render(Screen::width(), Screen::height());

@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/rich_text.h"
+#include "platform/gl/texture_cache.h"
+#include "platform/gl/world_renderer.h"
 #include "platform/ui.h"
 
 namespace Expo::Platform::Gl {
@@ -33,21 +36,13 @@ ImU32 ToImColor(Color c, float alpha) {
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha));
 }
 
-struct CachedTexture {
-    std::weak_ptr<Texture2D> owner;
-    GLuint id = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // What was uploaded, to notice pictures changed in place.
-    bool used = false;
-};
-
 }  // namespace
 
 struct UiRenderer::State {
+    std::unique_ptr<WorldRenderer> world;
     ImGuiContext* context = nullptr;
     ImFont* fonts[4] = {};  // Regular, bold, italic, bold italic.
-    std::map<const Texture2D*, CachedTexture> textures;
+    TextureCache textures;
 
     // Set for each frame.
     ImDrawList* list = nullptr;
@@ -55,9 +50,6 @@ struct UiRenderer::State {
     int height = 0;
 
     ~State() {
-        for (auto& [key, cached] : textures) {
-            glDeleteTextures(1, &cached.id);
-        }
         if (context != nullptr) {
             ImGui::SetCurrentContext(context);
             ImGui_ImplOpenGL3_Shutdown();
@@ -73,47 +65,9 @@ struct UiRenderer::State {
         bottomRight = ToPixels({r.max.x, r.min.y});
     }
 
-    GLuint TextureFor(const std::shared_ptr<Texture2D>& texture) {
-        if (!texture || texture->width() <= 0 || texture->height() <= 0) {
-            return 0;
-        }
-        CachedTexture& cached = textures[texture.get()];
-        cached.used = true;
-        const bool sameOwner = !cached.owner.expired() && cached.owner.lock() == texture;
-        const auto& rgba = texture->rgba();
-        if (sameOwner && cached.width == texture->width() && cached.height == texture->height() &&
-            cached.pixels == rgba) {
-            return cached.id;
-        }
-        if (cached.id == 0) {
-            glGenTextures(1, &cached.id);
-        }
-        cached.owner = texture;
-        cached.width = texture->width();
-        cached.height = texture->height();
-        cached.pixels = rgba;
-        glBindTexture(GL_TEXTURE_2D, cached.id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, cached.width, cached.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba.data());
-        return cached.id;
-    }
+    GLuint TextureFor(const std::shared_ptr<Texture2D>& texture) { return textures.Get(texture); }
 
-    void DropUnusedTextures() {
-        for (auto it = textures.begin(); it != textures.end();) {
-            if (!it->second.used) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures.erase(it);
-            } else {
-                it->second.used = false;
-                ++it;
-            }
-        }
-    }
+    void DropUnusedTextures() { textures.EndFrame(); }
 
     // A graphic on an element that does not take input is drawn faded, as disabled controls are.
     static float DisabledFade(const GameObject& object) {
@@ -299,6 +253,48 @@ struct UiRenderer::State {
         }
     }
 
+    // World-space canvases (the avatars' name plates) as labels over the 3D view at the
+    // point they stand at, smaller with distance, hidden behind the camera or far away.
+    void DrawNamePlates(int width, int pixelHeight) {
+        const Camera* camera = Camera::main();
+        if (camera == nullptr || camera->targetTexture) {
+            return;
+        }
+        const glm::vec3 eye = camera->transform().position();
+        for (UI::Canvas* canvas : FindObjectsOfType<UI::Canvas>()) {
+            if (canvas->renderMode != UI::RenderMode::WorldSpace || !canvas->enabled()) {
+                continue;
+            }
+            const glm::vec3 at = canvas->transform().position();
+            const float distance = glm::length(at - eye);
+            glm::vec2 pixel;
+            if (distance < 0.3f || distance > kNamePlateRange ||
+                glm::dot(at - eye, camera->transform().forward()) <= 0.f ||
+                !ProjectToPixels(*camera, at, width, pixelHeight, pixel)) {
+                continue;
+            }
+            std::string label;
+            for (UI::Text* text : canvas->gameObject().GetComponentsInChildren<UI::Text>()) {
+                if (text->enabled() && !text->text().empty()) {
+                    label += label.empty() ? text->text() : "\n" + text->text();
+                }
+            }
+            if (label.empty()) {
+                continue;
+            }
+            const float px = std::clamp(static_cast<float>(pixelHeight) * 0.22f / distance, 9.f, 40.f);
+            ImFont* font = fonts[1];
+            const ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0.f, label.c_str());
+            const ImVec2 topLeft{pixel.x - size.x * 0.5f, pixel.y - size.y};
+            const float pad = px * 0.3f;
+            list->AddRectFilled({topLeft.x - pad, topLeft.y - pad * 0.5f},
+                                {topLeft.x + size.x + pad, topLeft.y + size.y + pad * 0.5f},
+                                IM_COL32(20, 24, 32, 170), px * 0.3f);
+            list->AddText(font, px, topLeft, IM_COL32(255, 255, 255, 255), label.c_str());
+        }
+    }
+
+    static constexpr float kNamePlateRange = 30.f;  // Metres beyond which plates are not drawn.
     static constexpr float kToggleBoxUnits = 44.f;
     static constexpr float kToggleGapUnits = 12.f;
     static constexpr float kInputPaddingUnits = 16.f;
@@ -349,6 +345,11 @@ Result<std::unique_ptr<UiRenderer>> UiRenderer::Create() {
         return Failure{"the OpenGL 3 drawing backend did not start"};
     }
     ImGui::SetCurrentContext(previous);
+    Result<std::unique_ptr<WorldRenderer>> world = WorldRenderer::Create();
+    if (!world) {
+        return Failure{world.Error()};
+    }
+    state->world = std::move(*world);
     return std::unique_ptr<UiRenderer>(new UiRenderer(std::move(state)));
 }
 
@@ -356,8 +357,24 @@ UiRenderer::UiRenderer(std::unique_ptr<State> state) : m_state(std::move(state))
 
 UiRenderer::~UiRenderer() = default;
 
-void UiRenderer::Draw(int width, int height) {
+WorldRenderer& UiRenderer::world() {
+    return *m_state->world;
+}
+
+void UiRenderer::Draw(int width, int height, DrawTimes* times) {
     State& s = *m_state;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    if (!s.world->DrawMain(width, height)) {
+        glViewport(0, 0, width, height);
+        glClearColor(kBackground.r, kBackground.g, kBackground.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (times != nullptr) {
+        glFinish();
+        times->world = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const Clock::time_point uiStart = Clock::now();
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(s.context);
     ImGuiIO& io = ImGui::GetIO();
@@ -369,6 +386,7 @@ void UiRenderer::Draw(int width, int height) {
     s.height = height;
     s.scaleX = static_cast<float>(width) / static_cast<float>(Screen::width());
     s.scaleY = static_cast<float>(height) / static_cast<float>(Screen::height());
+    s.DrawNamePlates(width, height);
     for (UI::Canvas* canvas : UI::CanvasesInDrawOrder()) {
         UI::VisitCanvas(
             *canvas, [&](GameObject& object, const ScreenRect& r) { s.Enter(object, r); },
@@ -376,12 +394,14 @@ void UiRenderer::Draw(int width, int height) {
     }
     ImGui::Render();
     glViewport(0, 0, width, height);
-    glClearColor(kBackground.r, kBackground.g, kBackground.b, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     s.DropUnusedTextures();
     s.list = nullptr;
     ImGui::SetCurrentContext(previous);
+    if (times != nullptr) {
+        glFinish();
+        times->ui = std::chrono::duration<double>(Clock::now() - uiStart).count();
+    }
 }
 
 }  // namespace Expo::Platform::Gl

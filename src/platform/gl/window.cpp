@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/sound_output.h"
+#include "platform/gl/world_renderer.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/sound.h"
@@ -52,10 +54,13 @@ struct PlayerWindow::State {
 
     bool pressed = false;
     bool dragging = false;
-    UI::Vector2 pressAt{0, 0};    // Window points.
-    UI::Vector2 lastTouch{0, 0};  // UI units.
-    Ref<UI::InputField> editing;  // The input that gets typed text, until focus moves.
-    Ref<UI::ScrollRect> dragged;  // The scroll area a drag started on.
+    UI::Vector2 pressAt{0, 0};     // Window points.
+    UI::Vector2 lastTouch{0, 0};   // UI units.
+    UI::Vector2 frameTouch{0, 0};  // Where the touch was when this frame's events began.
+    bool touchedThisFrame = false;
+    Ref<UI::InputField> editing;                 // The input that gets typed text, until focus moves.
+    Ref<UI::ScrollRect> dragged;                 // The scroll area a drag started on.
+    std::array<bool, SDL_NUM_SCANCODES> held{};  // Keys down, by the events seen.
 
     ~State() {
         if (sound) {
@@ -64,11 +69,14 @@ struct PlayerWindow::State {
             }
             sound.reset();
         }
+        SetWindowPictures(nullptr);
         Input::ClearTouches();
         Input::SetJoystick({0, 0});
         if (context != nullptr) {
             SDL_GL_MakeCurrent(window, context);
             ui.reset();
+            // Released first: a thread still holding a GLX context cannot make an EGL one current.
+            SDL_GL_MakeCurrent(window, nullptr);
             SDL_GL_DeleteContext(context);
         }
         if (window != nullptr) {
@@ -169,14 +177,19 @@ struct PlayerWindow::State {
     void Touch(TouchPhase phase, UI::Vector2 at) {
         Platform::Touch touch;
         touch.position = at;
-        touch.deltaPosition = phase == TouchPhase::Began ? UI::Vector2{0, 0} : at - lastTouch;
+        if (phase == TouchPhase::Began) {
+            frameTouch = at;
+        }
+        // Movement since the previous frame, however many motion events it had.
+        touch.deltaPosition = at - frameTouch;
         touch.phase = phase;
         lastTouch = at;
+        touchedThisFrame = true;
         Input::SetTouches({touch});
     }
 
     void Joystick() {
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        const auto& keys = held;
         glm::vec2 axes{0, 0};
         if (Focused() == nullptr) {  // Letters typed into an input do not walk.
             axes.x += (keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) ? 1.f : 0.f;
@@ -195,6 +208,14 @@ struct PlayerWindow::State {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     return false;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    held.fill(false);  // Keys let go elsewhere send no key-up here.
+                }
+                break;
+            case SDL_KEYUP:
+                if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+                    held[e.key.keysym.scancode] = false;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -241,6 +262,9 @@ struct PlayerWindow::State {
                 Type(e.text.text);
                 break;
             case SDL_KEYDOWN:
+                if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+                    held[e.key.keysym.scancode] = true;
+                }
                 if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0) {
                     if (options.onBack) {
                         options.onBack();
@@ -284,6 +308,7 @@ Result<std::unique_ptr<PlayerWindow>> PlayerWindow::Open(WindowOptions options) 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     state->window =
         SDL_CreateWindow(state->options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(state->options.width, 64), std::max(state->options.height, 64),
@@ -310,6 +335,14 @@ Result<std::unique_ptr<PlayerWindow>> PlayerWindow::Open(WindowOptions options) 
     } else {
         Log::Warning("window: " + sound.Error() + "; the app plays without sound");
     }
+    // Render targets draw in this context while the window is open (the engine runs on this thread).
+    State* shown = state.get();
+    SetWindowPictures([shown](const Camera& camera, int width, int height) -> Result<Image> {
+        if (SDL_GL_MakeCurrent(shown->window, shown->context) != 0) {
+            return Failure{SdlError("the window's OpenGL context cannot be made current")};
+        }
+        return shown->ui->world().Picture(camera, width, height);
+    });
     SDL_StartTextInput();
     int w = 0;
     int h = 0;
@@ -331,13 +364,15 @@ PlayerWindow::~PlayerWindow() {
 
 bool PlayerWindow::Frame() {
     State& s = *m_state;
+    s.frameTouch = s.lastTouch;
+    s.touchedThisFrame = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (!s.Handle(event)) {
             return false;
         }
     }
-    if (s.pressed && !s.dragging) {
+    if (s.pressed && !s.touchedThisFrame) {
         s.Touch(TouchPhase::Stationary, s.lastTouch);
     }
     s.FollowFocus();

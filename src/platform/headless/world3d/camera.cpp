@@ -4,6 +4,24 @@
 
 namespace Expo::Platform {
 
+namespace {
+
+Camera::RenderHook& Hook() {
+    static Camera::RenderHook hook;
+    return hook;
+}
+
+}  // namespace
+
+std::shared_ptr<Material>& RenderSettings::skybox() {
+    static std::shared_ptr<Material> sky;
+    return sky;
+}
+
+void Camera::SetRenderHook(RenderHook hook) {
+    Hook() = std::move(hook);
+}
+
 Camera* Camera::main() {
     for (GameObject* o : GameObject::FindGameObjectsWithTag("MainCamera")) {
         for (Camera* c : o->GetComponents<Camera>()) {
@@ -25,8 +43,13 @@ int Camera::pixelHeight() const {
 
 void Camera::Render() {
     ++m_renders;
-    if (targetTexture) {
-        targetTexture->Fill(backgroundColor);
+    if (!targetTexture) {
+        return;
+    }
+    // The target is kept alive through the draw even if the hook's work replaces it.
+    std::shared_ptr<RenderTexture> target = targetTexture;
+    if (!Hook() || !Hook()(*this, *target)) {
+        target->Fill(backgroundColor);
     }
 }
 
