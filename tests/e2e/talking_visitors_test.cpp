@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,8 +108,16 @@ void TalkingVisitors::ExpectVoices() {
     const auto heard = Expo::Platform::Wav::ReadVoice(run / "heard-2.wav");
     ASSERT_TRUE(heard) << heard.Error();
     ASSERT_GT(heard->size(), 48000u * 5) << all;
-    EXPECT_GT(VoiceTest::ToneLevel(*heard, 440), 0.2);
-    EXPECT_LT(VoiceTest::ToneLevel(*heard, 1000), 0.05);
+    // Window by window (100 ms, a whole number of both periods): the voice comes in pieces with
+    // silence and phase jumps between them, which a filter over the whole file would average away.
+    const std::span<const std::int16_t> samples(*heard);
+    double tone = 0, other = 0;
+    for (std::size_t at = 0; at + 4800 <= samples.size(); at += 4800) {
+        tone = std::max(tone, VoiceTest::ToneLevel(samples.subspan(at, 4800), 440));
+        other = std::max(other, VoiceTest::ToneLevel(samples.subspan(at, 4800), 1000));
+    }
+    EXPECT_GT(tone, 0.2);
+    EXPECT_LT(other, 0.05);
 }
 
 // The new picture is on the listener's plate; the selfie is saved while the phone shows.
