@@ -300,6 +300,12 @@ void ChatRequestHandler::RpcAcceptRequest(const std::string& username, const std
         return;
     }
     ConnectionData& lists = hub->connectionData;
+    // Consent runs one way: only a visitor this one asked can open a conversation with it.
+    if (std::find(lists.requestSentTo.begin(), lists.requestSentTo.end(), acceptedByUser) ==
+        lists.requestSentTo.end()) {
+        Log::Warning(std::string(kAcceptRequest) + " ignored: no request was sent to that visitor");
+        return;
+    }
     AddOnce(lists.acceptedBy, acceptedByUser);
     Remove(lists.requestSentTo, acceptedByUser);
     hub->destinationUsername = acceptedByUser;

@@ -305,6 +305,11 @@ TEST_F(Meet, ARequestOrAnAnswerNamingSomebodyElseIsIgnored) {
     PeerCall(PeerView(), ChatRequestHandler::kBlockUser, RpcTarget::AllBuffered, {"Mina//@-//9", kPeer});
     EXPECT_TRUE(Hub()->connectionData.acceptedBy.empty());
     EXPECT_TRUE(Hub()->connectionData.rejectedBy.empty());
+    // An accept in its own name that answers no request of mine opens nothing: consent first.
+    PeerCall(PeerView(), ChatRequestHandler::kAcceptRequest, RpcTarget::Others, {kMe, kPeer});
+    EXPECT_TRUE(Hub()->connectionData.acceptedBy.empty());
+    EXPECT_FALSE(Hub()->chatCanvas->isShownInDump());
+    EXPECT_EQ(Chat().Entry(kPeer), nullptr);
     // Nor can it rename my avatar: only an avatar's owner announces its name.
     PeerCall(MyView(), ChatRequestHandler::kSendChatUserName, RpcTarget::AllBuffered, {"Mina//@-//9"});
     EXPECT_EQ(Hub()->player->GetComponent<ChatRequestHandler>()->chatUsername, kMe);
