@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <string_view>
 
 namespace Fixture {
 
@@ -602,6 +604,28 @@ TEST(JsonDocument, TopLevelScalarsAndWhatFollowsThem) {
     }
     EXPECT_EQ(Json::Document::Parse("\"s\"").Root().AsString(), "s");
     EXPECT_EQ(Json::Document::Parse("-1.5e3").Root().AsDouble(), -1500.0);
+}
+
+// The reader follows simdjson's own choice for the CPU: the AVX2 build where the CPU
+// has AVX2, the plain one when SIMDJSON_FORCE_IMPLEMENTATION holds simdjson to its
+// fallback (as the json.fallback_kernel run of this suite does), so that run really
+// reads through the plain kernel.
+TEST(JsonReader, RunsTheKernelTheCpuSuits) {
+    const char* forced = std::getenv("SIMDJSON_FORCE_IMPLEMENTATION");
+    if (forced) {
+        if (std::string_view(forced) == "fallback") {
+            EXPECT_EQ(Json::Detail::ReaderKernelName(), "fallback");
+        }
+        return;
+    }
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool avx2 =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("pclmul");
+    EXPECT_EQ(Json::Detail::ReaderKernelName(), avx2 ? "haswell" : "fallback");
+#else
+    EXPECT_EQ(Json::Detail::ReaderKernelName(), "fallback");
+#endif
 }
 
 }  // namespace
