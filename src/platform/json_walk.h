@@ -16,6 +16,9 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "platform/json_reader.h"
 
@@ -81,6 +84,29 @@ struct Walk {
         return Refuse("invalid JSON");
     }
 };
+
+// Whether a string read in the parser's buffer holds an escape. The buffer is
+// padded past the text, so a string inside it can be read 32 bytes at a time.
+bool HasBackslash(std::string_view s) {
+#if defined(__AVX2__)
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    std::size_t i = 0;
+    for (; i < s.size(); i += 32) {
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.data() + i));
+        std::uint32_t hits =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, backslash)));
+        if (s.size() - i < 32) {
+            hits &= (std::uint32_t{1} << (s.size() - i)) - 1;
+        }
+        if (hits) {
+            return true;
+        }
+    }
+    return false;
+#else
+    return s.find('\\') != std::string_view::npos;
+#endif
+}
 
 // Integers beyond 64 bits are valid JSON; like other readers we keep them as a double.
 bool BigInteger(std::string_view token, double& out) {
@@ -215,11 +241,13 @@ public:
     bool FillDirect(Type actual, Detail::Kind kind, void* target, bool& filled) {
         filled = true;
         if (actual == Type::String && kind == Detail::Kind::String) {
-            Scalar scalar;
-            if (!Read(Type::String, scalar)) {
-                return false;
+            std::string_view text;
+            if (!InPlace(text)) {
+                if (auto e = m_v.get_string().get(text)) {
+                    return m_walk.Fail(e);
+                }
             }
-            static_cast<std::string*>(target)->assign(scalar.s);
+            static_cast<std::string*>(target)->assign(text);
             return true;
         }
         if (actual == Type::Bool && kind == Detail::Kind::Bool) {
@@ -327,7 +355,7 @@ private:
                 return false;
             }
             out = token.substr(1, close - 1);
-            return out.find('\\') == std::string_view::npos;
+            return !HasBackslash(out);
         } else {
             return false;
         }
