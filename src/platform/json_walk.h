@@ -129,11 +129,15 @@ class TextKey {
 public:
     TextKey(od::field& field, Walk& walk) : m_field(field), m_walk(walk) {}
 
-    // The key is exactly name, which holds no quote or backslash. Stops at the
-    // first difference, so it never reads past the key's closing quote.
+    // The key is exactly name, which holds no quote or backslash.
     bool Is(std::string_view name) const {
         const char* raw = m_field.key().raw();
-        for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name.size() < simdjson::SIMDJSON_PADDING) {
+            // The quote first, so a key of another length costs one read; both reads
+            // stay within the padding past the text even for a shorter key.
+            return raw[name.size()] == '"' && std::memcmp(raw, name.data(), name.size()) == 0;
+        }
+        for (std::size_t i = 0; i < name.size(); ++i) {  // stops at the key's closing quote
             if (raw[i] != name[i]) {
                 return false;
             }

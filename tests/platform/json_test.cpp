@@ -635,6 +635,17 @@ TEST(JsonRead, StringsWithAndWithoutEscapesAtEveryBlockEdge) {
     }
 }
 
+// A key is a field's only when it is the whole name: prefixes and extensions of
+// field names (i, inner, items) are unknown keys.
+TEST(JsonRead, KeysThatArePrefixesOrExtensionsOfFieldNamesAreUnknown) {
+    Probe p;
+    ASSERT_TRUE(
+        Json::FromJson(R"({"in":{"s":"x"},"inne":5,"innerr":{},"item":[],"i":3,"ii":4,"":1})", p).Ok());
+    EXPECT_EQ(p.i, 3);
+    EXPECT_EQ(p.inner.name, "in");
+    EXPECT_TRUE(p.items.empty());
+}
+
 // The reader follows simdjson's own choice for the CPU: the AVX2 build where the CPU
 // has AVX2, the plain one when SIMDJSON_FORCE_IMPLEMENTATION holds simdjson to its
 // fallback (as the json.fallback_kernel run of this suite does), so that run really
