@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
     ratio("RecordsIntoStructs", "BaselineNlohmannDom");
     ratio("RecordsIntoStructs", "BaselineSimdjsonDom");
     ratio("OurDocument", "BaselineNlohmannDom");
+    ratio("OurDocument", "BaselineSimdjsonDom");
     benchmark::Shutdown();
     return 0;
 }

@@ -305,6 +305,7 @@ constexpr FieldInfo Field(std::string_view name) {
 }
 
 Result<void> ParseInto(std::string_view text, const TypeDesc& type, void* target);
+std::string_view ReaderKernelName();  // The reader built for the CPU in use: "haswell" or "fallback".
 Result<void> FillFromValue(const Value& value, const TypeDesc& type, void* target);
 void Write(std::string& out, const TypeDesc& type, const void* source);
 Value ToValue(const TypeDesc& type, const void* source);

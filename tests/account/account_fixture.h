@@ -232,14 +232,16 @@ public:
         Expo::Platform::SceneManager::Register("Menu Scene", [](Expo::Platform::Scene) {});
         Frames(1);
     }
-    // Runs frames until done holds; false after the bound (the callers assert on it).
-    [[nodiscard]] bool RunUntil(const std::function<bool()>& done, std::int64_t maxFrames = 600) {
-        return engine.RunUntil(done, maxFrames);
-    }
     std::string ActiveScene() const { return Expo::Platform::SceneManager::GetActiveScene().name(); }
+    // False when the scene is unknown; a load that never ends fails the test where it waits.
     bool LoadScene(const std::string& name) {
         auto op = Expo::Platform::SceneManager::LoadSceneAsync(name);
-        return op && RunUntil([op] { return op->isDone(); }, 20);
+        if (!op) {
+            return false;
+        }
+        RunUntil(
+            "scene \"" + name + "\" to load", [op] { return op->isDone(); }, 20);
+        return true;
     }
     // Lets every answer in flight arrive and every short timer run.
     void Settle(double seconds = 2.0) {

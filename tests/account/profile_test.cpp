@@ -22,7 +22,8 @@ struct ProfileFixture : Fixture {
     std::string Fetch() {
         std::string outcome;
         profile->GetUserInfoFromWeb([&] { outcome = "success"; }, [&] { outcome = "failure"; });
-        EXPECT_TRUE(RunUntil([&] { return !outcome.empty(); }, 60)) << "no callback";
+        RunUntil(
+            "the profile request's callback", [&] { return !outcome.empty(); }, 60);
         return outcome;
     }
     GetUserInfo* profile = nullptr;

@@ -148,7 +148,8 @@ TEST_F(SessionFixture, CustomizationLogoutKeepsTheTokenButStopsAutomaticSignIn) 
     EXPECT_EQ(Zelvo::Project::WebSocket::Scripts::Connection::ChatManager::Instance()->token, "user-otp");
     EXPECT_EQ(SessionFileText(),
               R"({"userName":"01711000000","password":"","autoLogin":false,"authToken":"user-otp"})");
-    ASSERT_TRUE(RunUntil([this] { return ActiveScene() == "Auth Scene"; }, 30));
+    RunUntil(
+        "the Auth Scene to become active", [this] { return ActiveScene() == "Auth Scene"; }, 30);
     Settle(2.0);
     EXPECT_EQ(CountPath("/api/auth/me"), 0);  // no automatic sign-in
     http->ClearRequests();

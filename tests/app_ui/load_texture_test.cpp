@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/world3d.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
@@ -25,26 +26,15 @@ std::string Png(int width, int height, std::uint8_t red) {
     return std::string(png->begin(), png->end());
 }
 
-class LoadTextureTest : public ::testing::Test {
+class LoadTextureTest : public TestSupport::ScriptedEngineFixture {
 protected:
-    LoadTextureTest()
-        : http(std::make_shared<ScriptedHttpTransport>()),
-          scoped(http),
-          io(engine.AddIoSource([this] { http->Poll(); }, [this] { return http->Busy(); })) {
+    LoadTextureTest() : ScriptedEngineFixture("load_texture_test.json", Config{}) {
         original = std::make_shared<Texture2D>(1, 1);
         material->SetMainTexture(original);
         loader = &GameObject::Create("Branding").AddComponent<LoadTexture>();
     }
-    void Frames(int n = 5) {
-        for (int i = 0; i < n; ++i) {
-            engine.RunFrame(1.0 / 60);
-        }
-    }
+    void Frames(int n = 5) { ScriptedEngineFixture::Frames(n); }
 
-    Engine engine;
-    std::shared_ptr<ScriptedHttpTransport> http;
-    Http::ScopedTransport scoped;
-    Subscription io;
     std::shared_ptr<Material> material = std::make_shared<Material>("Banner");
     std::shared_ptr<Texture2D> original;
     LoadTexture* loader = nullptr;

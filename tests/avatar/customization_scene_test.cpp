@@ -147,7 +147,8 @@ TEST_F(CustomizationFixture, PlayWritesBothFilesAndUploadsTheirTexts) {
     EXPECT_EQ(upload->Header("Authorization").value_or(""),
               "Bearer user-valid");  // the user's, not the service token
     EXPECT_EQ(upload->Header("X-Requested-With").value_or(""), "XMLHttpRequest");
-    ASSERT_TRUE(RunUntil([this] { return ActiveScene() == "Menu Scene"; }, 60));
+    RunUntil(
+        "the Menu Scene to become active", [this] { return ActiveScene() == "Menu Scene"; }, 60);
     http->Hold(false);
     http->ReleaseAll();
     Settle(0.2);
@@ -159,7 +160,8 @@ TEST_F(CustomizationFixture, BackWritesNothing) {
     ASSERT_TRUE(TapToggle("FemaleToggle"));
     ASSERT_TRUE(Tap("HatNext"));
     ASSERT_TRUE(Tap("BackButton"));
-    ASSERT_TRUE(RunUntil([this] { return ActiveScene() == "Menu Scene"; }, 60));
+    RunUntil(
+        "the Menu Scene to become active", [this] { return ActiveScene() == "Menu Scene"; }, 60);
     EXPECT_FALSE(Files::Exists("MaleAvatar.json"));
     EXPECT_FALSE(Files::Exists("FemaleAvatar.json"));
     EXPECT_EQ(CountPath("/api/account/updateCharacterData"), 0);

@@ -7,6 +7,7 @@
 
 #include "lobby/EventRemainingTimeUi.h"
 #include "lobby_fixture.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ TEST(CountdownFormat, DaysHoursMinutesSecondsTwoDigitsEachDaysUnbounded) {
     }
 }
 
-class Countdown : public testing::Test {
+class Countdown : public TestSupport::ScriptedEngineFixture {
 protected:
-    Countdown() {
+    Countdown() : ScriptedEngineFixture("countdown_test_settings.json", Config{}) {
         GameObject& go = GameObject::Create("Countdowns");
         ui = &go.AddComponent<EventRemainingTimeUi>();
         ui->webinarsTime = &UI::AddText(go, "WebinarCountdown", "template");
@@ -42,7 +43,6 @@ protected:
     }
     std::string Line() const { return ui->webinarsTime->text(); }
 
-    Engine engine;
     EventRemainingTimeUi* ui = nullptr;
 };
 

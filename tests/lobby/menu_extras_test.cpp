@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/services.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ TEST(MenuEffectSpin, TurnsAtConstantSpeedEndlesslyAndStopsWhenInactive) {
     EXPECT_NEAR(Z(spinner), stopped, 0.01f) << "the spin ends when the object goes inactive";
 }
 
-class Share : public testing::Test {
+class Share : public TestSupport::ScriptedEngineFixture {
 protected:
-    Share() : m_services(device, settings) {
+    Share() : ScriptedEngineFixture("share_test_settings.json", Config{}) {
         // One folder per process: ctest runs the cases of this fixture side by side.
         folder =
             std::filesystem::temp_directory_path() / ("expo-lobby-share-test-" + std::to_string(::getpid()));
@@ -72,10 +73,6 @@ protected:
     }
     ~Share() override { std::filesystem::remove_all(folder); }
 
-    Device device;
-    SettingsStore settings{"share_test_settings.json"};
-    Services::Scoped m_services;
-    Engine engine;
     std::filesystem::path folder;
     Zelvo::Project::Scripts::Core::AppManager* app = nullptr;
     ShareSystemController* share = nullptr;

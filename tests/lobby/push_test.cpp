@@ -12,20 +12,20 @@
 #include "platform/headless/scripted_push.h"
 #include "platform/log.h"
 #include "platform/push.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
 using namespace Expo::Platform;
 using Zelvo::Project::Scripts::Core::AppManager;
 
-class Push : public testing::Test {
+class Push : public TestSupport::ScriptedEngineFixture {
 protected:
-    Push() {
+    Push() : ScriptedEngineFixture("push_test_settings.json", Config{}) {
         GameObject& go = GameObject::Create("AppManager");
         app = &go.AddComponent<AppManager>();
         go.AddComponent<PushMessagingInitialize>();
     }
-    Engine engine;
     std::shared_ptr<ScriptedPushMessaging> service = std::make_shared<ScriptedPushMessaging>();
     Expo::Platform::Push::ScopedService installed{service};
     AppManager* app = nullptr;

@@ -9,6 +9,7 @@
 #include "media/pump.h"
 #include "platform/ui.h"
 #include "platform/world3d.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ const VideoClip kWithAudio{"with audio", Fixture("clip_58f_2997_audio.mp4")};
 const VideoClip kSilent{"silent", Fixture("clip_58f_2997_noaudio.mp4")};
 const VideoClip kHalfFps{"half fps", Fixture("clip_2f_halffps.mp4")};
 
-class CustomVideoControllerTest : public ::testing::Test {
+class CustomVideoControllerTest : public TestSupport::ScriptedEngineFixture {
 protected:
+    CustomVideoControllerTest() : ScriptedEngineFixture("custom_video_controller_test.json", Config{}) {}
     ~CustomVideoControllerTest() override { VideoPlayer::SetCanSetDirectAudioVolume(true); }
 
     CustomVideoController& NewController(bool startAfterPreparation = true) {
@@ -45,7 +47,6 @@ protected:
         return PumpUntil(engine, [&] { return c.IsPrepared(); });
     }
 
-    Engine engine;
     std::vector<std::string> events;
     std::vector<Subscription> subs;
 };

@@ -11,6 +11,7 @@
 #include "media/loopback_http.h"
 #include "media/pump.h"
 #include "platform/media.h"
+#include "support/scripted_engine_fixture.h"
 
 namespace {
 
@@ -42,15 +43,15 @@ struct PlayerLog {
     std::vector<Subscription> subs;
 };
 
-class VideoPlayerTest : public ::testing::Test {
+class VideoPlayerTest : public TestSupport::ScriptedEngineFixture {
 protected:
+    VideoPlayerTest() : ScriptedEngineFixture("video_player_test.json", Config{}) {}
     VideoPlayer& NewPlayer() {
         GameObject& go = GameObject::Create("video");
         VideoPlayer& p = go.AddComponent<VideoPlayer>();
         p.SetPlayOnAwake(false);
         return p;
     }
-    Engine engine;
 };
 
 TEST_F(VideoPlayerTest, PreparingReadsTheClipOnALaterFrame) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <string_view>
 
 namespace Fixture {
 
@@ -602,6 +604,68 @@ TEST(JsonDocument, TopLevelScalarsAndWhatFollowsThem) {
     }
     EXPECT_EQ(Json::Document::Parse("\"s\"").Root().AsString(), "s");
     EXPECT_EQ(Json::Document::Parse("-1.5e3").Root().AsDouble(), -1500.0);
+}
+
+// Strings are taken where they stand unless they hold an escape, which is looked
+// for in blocks: an escape at a block's edge, or just past a short string's end,
+// must decide the same way as anywhere else.
+TEST(JsonRead, StringsWithAndWithoutEscapesAtEveryBlockEdge) {
+    for (std::size_t length : {0u, 1u, 15u, 31u, 32u, 33u, 63u, 64u, 65u, 100u}) {
+        std::vector<std::size_t> escapeAt{std::string::npos};
+        for (std::size_t at : {0u, 30u, 31u, 32u, 33u, 63u, 64u}) {
+            if (at < length) {
+                escapeAt.push_back(at);
+            }
+        }
+        if (length > 0) {
+            escapeAt.push_back(length - 1);
+        }
+        for (std::size_t at : escapeAt) {
+            std::string text = "{\"s\":\"", expected;
+            for (std::size_t k = 0; k < length; ++k) {
+                text += k == at ? "\\n" : std::string(1, static_cast<char>('a' + k % 26));
+                expected += k == at ? '\n' : static_cast<char>('a' + k % 26);
+            }
+            text += "\",\"i\":1,\"r\":\"\\\\\"}";  // then a string that is only an escape
+            Probe p;
+            ASSERT_TRUE(Json::FromJson(text, p).Ok()) << text;
+            EXPECT_EQ(p.s, expected) << text;
+            EXPECT_EQ(p.i, 1) << text;
+        }
+    }
+}
+
+// A key is a field's only when it is the whole name: prefixes and extensions of
+// field names (i, inner, items) are unknown keys.
+TEST(JsonRead, KeysThatArePrefixesOrExtensionsOfFieldNamesAreUnknown) {
+    Probe p;
+    ASSERT_TRUE(
+        Json::FromJson(R"({"in":{"s":"x"},"inne":5,"innerr":{},"item":[],"i":3,"ii":4,"":1})", p).Ok());
+    EXPECT_EQ(p.i, 3);
+    EXPECT_EQ(p.inner.name, "in");
+    EXPECT_TRUE(p.items.empty());
+}
+
+// The reader follows simdjson's own choice for the CPU: the AVX2 build where the CPU
+// has AVX2, the plain one when SIMDJSON_FORCE_IMPLEMENTATION holds simdjson to its
+// fallback (as the json.fallback_kernel run of this suite does), so that run really
+// reads through the plain kernel.
+TEST(JsonReader, RunsTheKernelTheCpuSuits) {
+    const char* forced = std::getenv("SIMDJSON_FORCE_IMPLEMENTATION");
+    if (forced) {
+        if (std::string_view(forced) == "fallback") {
+            EXPECT_EQ(Json::Detail::ReaderKernelName(), "fallback");
+        }
+        return;
+    }
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool avx2 =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("pclmul");
+    EXPECT_EQ(Json::Detail::ReaderKernelName(), avx2 ? "haswell" : "fallback");
+#else
+    EXPECT_EQ(Json::Detail::ReaderKernelName(), "fallback");
+#endif
 }
 
 }  // namespace

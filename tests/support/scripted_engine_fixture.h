@@ -11,6 +11,7 @@
 #include <source_location>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "app/AllUrls.h"
 #include "platform/config.h"
@@ -36,15 +37,21 @@ protected:
             engine.RunFrame(1.0 / 60);
         }
     }
-    // Runs frames until done holds. Past the bound the test fails at the caller's line and
-    // stops there, instead of hanging or going on to read a state that never came.
-    void RunUntil(const std::function<bool()>& done, std::int64_t maxFrames = 2000,
+    // Runs frames until done holds. Past the bound the test fails at the caller's line,
+    // saying what it waited for and how long, and stops there, instead of hanging or going
+    // on to read a state that never came.
+    void RunUntil(std::string_view what, const std::function<bool()>& done, std::int64_t maxFrames = 2000,
                   std::source_location where = std::source_location::current()) {
         if (!engine.RunUntil(done, maxFrames)) {
             ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
-                << "the awaited condition never held within " << maxFrames << " frames";
-            throw WaitTimedOut("wait timed out");
+                << "waited " << maxFrames << " frames for " << what << ", and it never came";
+            throw WaitTimedOut("wait timed out: " + std::string(what));
         }
+    }
+    // The same for a condition the caller's line names well enough.
+    void RunUntil(const std::function<bool()>& done, std::int64_t maxFrames = 2000,
+                  std::source_location where = std::source_location::current()) {
+        RunUntil("the condition awaited there", done, maxFrames, where);
     }
 
     struct WaitTimedOut : std::runtime_error {
