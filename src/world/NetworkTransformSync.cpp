@@ -79,10 +79,11 @@ void NetworkTransformSync::Send(double now) {
     const glm::vec3 p = t.position();
     const float yaw = YawOf(t);
     const double elapsed = now - m_sentAt;
-    const float speed =
-        m_sent && elapsed > 0
-            ? std::min(kMaxSpeed, static_cast<float>(glm::distance(p, m_sentPosition) / elapsed))
-            : 0.f;
+    const float moved = glm::distance(p, m_sentPosition);
+    // A jump (a teleport, a new zone) is no walk.
+    const float speed = m_sent && elapsed > 0 && moved <= kSnapDistance
+                            ? std::min(kMaxSpeed, static_cast<float>(moved / elapsed))
+                            : 0.f;
     m_view->RPC(kPoseCall, RpcTarget::Others, {p.x, p.y, p.z, yaw, speed});
     m_sent = true;
     m_sentAt = now;

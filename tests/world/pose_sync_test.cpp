@@ -88,12 +88,15 @@ TEST_F(PoseSync, AFarJumpSnapsInsteadOfGliding) {
     const glm::vec3 there{20, 0, -15};
     Place(there, 180.f);
     bool between = false;
+    bool walked = false;
     for (int frame = 0; frame < 30; ++frame) {
         Frames(1);
         const glm::vec3 shown = copy->transform().position();
         between = between || (glm::distance(shown, before) > 1e-3f && glm::distance(shown, there) > 1e-3f);
+        walked = walked || Walking(*copy);
     }
     EXPECT_FALSE(between) << "the copy is never shown halfway";
+    EXPECT_FALSE(walked) << "a jump is no walk";
     EXPECT_LT(glm::distance(copy->transform().position(), there), 1e-3f);
     EXPECT_LT(Turn(YawOf(copy->transform()), 180.f), 0.5f);
 }
