@@ -26,6 +26,7 @@
 #include "scenes/ZoneTour.h"
 #include "scenes/templates/BasicPopup.h"
 #include "world/AvatarAppearanceHandler.h"
+#include "world/NetworkTransformSync.h"
 #include "world/CameraController.h"
 #include "world/ChangeSkybox.h"
 #include "world/CharacterTriggerController.h"
@@ -106,6 +107,9 @@ void BuildAvatar(GameObject& root, Avatar::AvatarGender gender, bool networked) 
     info.userImageUi = &UI::AddImage(frame, "UserImage");
     AddAvatarChatParts(root, panel, info, networked);
     root.AddComponent<MP::AvatarAppearanceHandler>();
+    if (networked) {
+        root.AddComponent<MP::NetworkTransformSync>();
+    }
     // The selfie: the avatar's own camera, off until a selfie, and the phone prop.
     GameObject& selfieCamera = GameObject::Create("SelfieCamera", &root);
     selfieCamera.transform().SetLocalPosition({0, 1.6f, 0.8f});

@@ -57,6 +57,19 @@ struct RealtimeVisit : E2e::VisitFixture {
         }
         return done();
     }
+    // The places "Avatar at (X, Y, Z)" of each dump of a transcript, as printed.
+    static std::vector<std::string> AvatarPlaces(const std::string& text) {
+        std::vector<std::string> places;
+        const std::string mark = "Avatar at ";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+            const std::size_t end = text.find(')', at);
+            if (end == std::string::npos) {
+                break;  // still being written
+            }
+            places.push_back(text.substr(at + mark.size(), end - at - mark.size() + 1));
+        }
+        return places;
+    }
     // The app time at the start of the first transcript line holding the fragment (-1: none).
     double TimeOf(const std::string& fragment) const {
         const std::string text = transcript.str();
@@ -92,6 +105,8 @@ TEST_F(RealtimeVisit, TwoVisitorsInOneRoomSeeEachOtherDressedAndNamed) {
                            "wait room 2 within 30s\n"
                            "wait player \"Demo Visitor\" within 20s\n"
                            "dump\n"
+                           "joystick up for 2s\n"
+                           "dump\n"
                            "wait room 3 within 60s\n");  // stays until stopped
     EXPECT_VISIT(More("wait room 2 within 40s\nwait player \"Second Visitor\" within 20s\ndump\n"));
     EXPECT_NE(Find("player \"Second Visitor\" entered, 2 players"), std::string::npos) << transcript.str();
@@ -106,6 +121,29 @@ TEST_F(RealtimeVisit, TwoVisitorsInOneRoomSeeEachOtherDressedAndNamed) {
     EXPECT_NE(seen.find("joined, 2 players"), std::string::npos) << seen;
     EXPECT_NE(seen.find("name plate \"Demo Visitor\", female avatar: hair 1, shirt 1"), std::string::npos)
         << seen;
+
+    // He walks: her dump shows his avatar where his own dump says he stopped.
+    std::vector<std::string> his;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         his.size() < 2 && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        his = AvatarPlaces(other.Output());
+    }
+    ASSERT_EQ(his.size(), 2u) << other.Output();
+    ASSERT_NE(his[0], his[1]) << "the joystick moved him";
+    const std::string walked = "at " + his[1] + ": name plate \"Second Visitor\"";
+    auto lastDump = std::chrono::steady_clock::now();
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            if (std::chrono::steady_clock::now() - lastDump > std::chrono::milliseconds(250)) {
+                lastDump = std::chrono::steady_clock::now();
+                (void)More("dump\n");
+            }
+            return Find(walked) != std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << walked << "\n"
+        << transcript.str();
 
     // He leaves: his avatar goes from her room.
     other.Stop();

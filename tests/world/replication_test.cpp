@@ -2,12 +2,11 @@
 // for late joiners, the wire order of the arguments, and untrusted arguments.
 #include <gtest/gtest.h>
 
-#include "app/LoadImage.h"
 #include "avatar/CharacterCustomizer.h"
 #include "platform/voice.h"
+#include "two_clients.h"
 #include "world/AvatarAppearanceHandler.h"
 #include "world/UserInfoUiController.h"
-#include "world_fixture.h"
 
 namespace {
 
@@ -19,64 +18,12 @@ using Zelvo::Project::Scripts::Multiplayer::AvatarAppearanceHandler;
 using Zelvo::Project::Scripts::Multiplayer::MultiplayerReferenceManager;
 using Zelvo::Project::Scripts::Multiplayer::UserInfoUiController;
 
-class Replication : public Fixture {
+class Replication : public TwoClients {
 protected:
-    void SetUp() override {
-        CreateHolders();
-        Expo::Scenes::RegisterWorldAvatarTemplates();
-        auto& hub = GameObject::Create("ReferenceManager").AddComponent<MultiplayerReferenceManager>();
-        hub.loadImage =
-            &GameObject::Create("Images").AddComponent<Zelvo::Project::Scripts::Core::LoadImage>();
-        m_other = engine.AddIoSource(*other);
-        other->SetNickName("Rafi");
-        service->SetNickName("Nadia");
-    }
-
-    static RoomOptions Options() {
-        RoomOptions o;
-        o.customRoomProperties = {{"Scene", "Exterior Scene"}};
-        o.customRoomPropertiesForLobby = {"Scene"};
-        o.maxPlayers = 12;
-        return o;
-    }
-    // Connects a client and puts it into the test room (creating it when asked).
-    void Join(LocalRealtimeService& client, bool create) {
-        client.SetGameVersion("1.0");
-        client.ConnectUsingSettings({});
-        RunUntil([&] { return client.IsConnectedAndReady(); });
-        if (create) {
-            client.CreateRoom("Exterior Scene17", Options());
-        } else {
-            client.JoinRandomRoom({{"Scene", "Exterior Scene"}}, 12);
-        }
-        RunUntil([&] { return client.InRoom(); });
-        Frames(2);
-    }
-    // The owner's avatar, started with the owner's service current (it sends its look then).
-    GameObject* Spawn(LocalRealtimeService& owner, const std::string& templateName) {
-        Realtime::ScopedService current(std::shared_ptr<RealtimeService>(&owner, [](RealtimeService*) {}));
-        GameObject* avatar = owner.Instantiate(templateName, {0, 0, 0}, {1, 0, 0, 0});
-        Frames(2);
-        return avatar;
-    }
-    // The copy of an avatar of the given owner that another client shows.
-    static AvatarAppearanceHandler* CopyOf(int ownerActor, bool mine) {
-        for (auto* h : FindObjectsOfType<AvatarAppearanceHandler>(true)) {
-            const NetworkView* v = h->GetComponent<NetworkView>();
-            if (v != nullptr && v->ownerActorNumber() == ownerActor && v->IsMine() == mine &&
-                !h->gameObject().IsDestroyPending()) {
-                return h;
-            }
-        }
-        return nullptr;
-    }
     static CharacterCustomizer& Dress(AvatarAppearanceHandler& h) {
         return *h.gameObject().GetComponentInChildren<CharacterCustomizer>(true);
     }
     static std::string PlateName(AvatarAppearanceHandler& h) { return h.userInfoUiController->name->text(); }
-
-    std::shared_ptr<LocalRealtimeService> other = std::make_shared<LocalRealtimeService>(rooms);
-    Subscription m_other;
 };
 
 TEST_F(Replication, ALateJoinerSeesTheOwnersBufferedLookAndNameAtOnce) {
