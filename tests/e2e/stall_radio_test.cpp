@@ -33,17 +33,7 @@ protected:
     // Signs in, passes the customizer and tours into a hall of the e-commerce zone.
     StallScript& IntoAHall() {
         Launch();
-        EXPECT_TRUE(RunUntil([] { return Active() == "Auth Scene" && Visible("SignInPanel"); }));
-        EXPECT_TRUE(TapToggle("EmailToggle"));
-        EXPECT_TRUE(Type("EmailInput", kEmail));
-        EXPECT_TRUE(Tap("SignInButton"));
-        EXPECT_TRUE(RunUntil([] { return Visible("OtpPanel"); }));
-        EXPECT_TRUE(Type("OtpInput", LastCode(kEmail)));
-        EXPECT_TRUE(Tap("SubmitOtpButton"));
-        EXPECT_TRUE(RunUntil([] { return Active() == "Character Customization Scene"; }));
-        EXPECT_TRUE(RunUntil(AvatarPartsNamed));
-        EXPECT_TRUE(Tap("PlayButton"));
-        EXPECT_TRUE(RunUntil([] { return Active() == "Menu Scene"; }));
+        EXPECT_TRUE(SignInToLobby(kEmail));
         Zelvo::Project::Scripts::Menu_Scene::Events::ExhibitorInfoHolder::Instance()->categorySlug =
             "e-commerce";
         EXPECT_TRUE(Tap("StartTourButton"));

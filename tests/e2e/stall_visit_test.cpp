@@ -58,17 +58,7 @@ protected:
     // Launches the app and signs the seed's visitor in, as far as the lobby.
     void SignInToTheLobby() {
         Launch();
-        ASSERT_TRUE(RunUntil([] { return Active() == "Auth Scene" && Visible("SignInPanel"); }));
-        ASSERT_TRUE(TapToggle("EmailToggle"));
-        ASSERT_TRUE(Type("EmailInput", kEmail));
-        ASSERT_TRUE(Tap("SignInButton"));
-        ASSERT_TRUE(RunUntil([] { return Visible("OtpPanel"); }));
-        ASSERT_TRUE(Type("OtpInput", LastCode(kEmail)));
-        ASSERT_TRUE(Tap("SubmitOtpButton"));
-        ASSERT_TRUE(RunUntil([] { return Active() == "Character Customization Scene"; }));
-        ASSERT_TRUE(RunUntil(AvatarPartsNamed));
-        ASSERT_TRUE(Tap("PlayButton"));
-        ASSERT_TRUE(RunUntil([] { return Active() == "Menu Scene"; }));
+        ASSERT_TRUE(SignInToLobby(kEmail));
     }
     // The analytics events the backend holds for that slug, by name, in order.
     std::vector<std::string> EventsFor(const std::string& slug) {
