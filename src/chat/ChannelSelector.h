@@ -18,6 +18,8 @@ public:
     Expo::Platform::Ref<Expo::Platform::UI::Text> label;
     std::string key;  // the peer's user id
     bool blocked = false;
+    std::size_t shownBeforeBlock =
+        0;                      // messages of the conversation when it was blocked; later ones stay hidden
     std::string blockMessage;   // rich text shown under the conversation
     std::string failedMessage;  // shown under the conversation after a message could not be delivered
 

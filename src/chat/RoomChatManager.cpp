@@ -158,6 +158,8 @@ void ChatManager::UpdateFriends() {
     for (auto& [name, entry] : _channelToggles) {
         if (entry && name == hub->blockedUser) {
             entry->blocked = true;
+            const std::vector<ChatMessage>* messages = RealtimeChat::Service().Messages(name);
+            entry->shownBeforeBlock = messages != nullptr ? messages->size() : 0;
             hub->blockedUser.clear();
         }
     }
@@ -237,6 +239,11 @@ void ChatManager::OnGetMessages(const std::string& channel) {
 }
 
 void ChatManager::OnPrivateMessage(const std::string& channel, const ChatMessage& message) {
+    if (const ChannelSelector* blocked = Entry(channel); blocked != nullptr && blocked->blocked) {
+        // The service still delivers a blocked visitor's messages; they are neither shown nor counted.
+        Log::Info("Room chat: a message in a blocked conversation is not shown");
+        return;
+    }
     CreateOrRefreshEntry(channel);
     ChannelSelector* entry = Entry(channel);
     if (entry != nullptr) {
@@ -346,7 +353,14 @@ void ChatManager::ShowChannel(const std::string& channelName) {
     }
     _selectedChannelName = channelName;
     MultiplayerReferenceManager* hub = Hub();
-    std::string text = ConversationText(*messages, hub != nullptr ? hub->chatUsername : UserName());
+    const std::string& me = hub != nullptr ? hub->chatUsername : UserName();
+    ChannelSelector* blocked = Entry(channelName);
+    std::string text =
+        blocked != nullptr && blocked->blocked && messages->size() > blocked->shownBeforeBlock
+            ? ConversationText({messages->begin(),
+                                messages->begin() + static_cast<std::ptrdiff_t>(blocked->shownBeforeBlock)},
+                               me)
+            : ConversationText(*messages, me);
     if (ChannelSelector* entry = Entry(channelName)) {
         text += entry->blockMessage;
         text += entry->failedMessage;

@@ -332,8 +332,13 @@ TEST_F(Meet, BlockingDisablesSendingAndTheBlockHoldsWhenThePeerWritesAgain) {
     EXPECT_FALSE(Chat().inputFieldChat->IsInteractable());
     EXPECT_NE(ChannelText().find(ChatRequestHandler::kBlockedText), std::string::npos);
 
+    Hub()->chatCanvas->InstantHide();
     PeerSays("please unblock me");
     EXPECT_TRUE(Chat().Entry(kPeer)->blocked);
+    EXPECT_EQ(ChannelText().find("please unblock me"), std::string::npos)
+        << "a blocked visitor's text is not shown";
+    EXPECT_FALSE(Hub()->chatNotification->activeSelf()) << "nor counted as unread";
+    EXPECT_TRUE(Chat().unreadMessageChannelList.empty());
     EXPECT_FALSE(Hub()->sendButton->IsInteractable());
     EXPECT_NE(ChannelText().find(ChatRequestHandler::kBlockedText), std::string::npos);
     Chat().inputFieldChat->SetTextWithoutNotify("sneaking");
