@@ -5,9 +5,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace Expo::Platform {
 namespace {
+
+// Guards the captures and their lines: lines may be written from any thread.
+std::mutex& CaptureLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 std::vector<LogCapture*>& Captures() {
     static std::vector<LogCapture*> captures;
@@ -25,8 +32,11 @@ spdlog::logger& Console() {
 }
 
 void Write(LogLevel level, std::string_view line) {
-    for (LogCapture* capture : Captures()) {
-        capture->Append(level, std::string(line));
+    {
+        std::lock_guard hold(CaptureLock());
+        for (LogCapture* capture : Captures()) {
+            capture->Append(level, std::string(line));
+        }
     }
     switch (level) {
         case LogLevel::Info:
@@ -68,20 +78,38 @@ void SetConsoleLevel(std::string_view level) {
 }  // namespace Log
 
 LogCapture::LogCapture() {
+    std::lock_guard hold(CaptureLock());
     Captures().push_back(this);
 }
 
 LogCapture::~LogCapture() {
+    std::lock_guard hold(CaptureLock());
     auto& all = Captures();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
+void LogCapture::Append(LogLevel level, std::string text) {
+    m_lines.push_back({level, std::move(text)});
+}
+
+std::vector<LogCapture::Line> LogCapture::Lines() const {
+    std::lock_guard hold(CaptureLock());
+    return m_lines;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard hold(CaptureLock());
+    m_lines.clear();
+}
+
 bool LogCapture::Contains(std::string_view fragment) const {
+    std::lock_guard hold(CaptureLock());
     return std::any_of(m_lines.begin(), m_lines.end(),
                        [&](const Line& l) { return l.text.find(fragment) != std::string::npos; });
 }
 
 std::string LogCapture::Joined() const {
+    std::lock_guard hold(CaptureLock());
     std::string out;
     for (const auto& l : m_lines) {
         out += l.text;

@@ -20,7 +20,7 @@ void SetConsoleLevel(std::string_view level);
 }  // namespace Log
 
 // Collects every line logged while it lives; tests read it to check what was
-// (or was not) written.
+// (or was not) written. Lines may come from any thread (decoders, readers).
 class LogCapture {
 public:
     struct Line {
@@ -32,12 +32,12 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<Line>& Lines() const { return m_lines; }  // All lines so far, in order.
-    bool Contains(std::string_view fragment) const;             // Any line holds the fragment.
-    std::string Joined() const;                                 // All lines, newline-separated.
-    void Clear() { m_lines.clear(); }
+    std::vector<Line> Lines() const;                 // All lines so far, in order (a copy).
+    bool Contains(std::string_view fragment) const;  // Any line holds the fragment.
+    std::string Joined() const;                      // All lines, newline-separated.
+    void Clear();
 
-    void Append(LogLevel level, std::string text) { m_lines.push_back({level, std::move(text)}); }
+    void Append(LogLevel level, std::string text);  // Called by the log, under its lock.
 
 private:
     std::vector<Line> m_lines;
