@@ -388,6 +388,25 @@ TEST(CurlHttpRaw, NoCompleteAnswerIsAConnectionError) {
     }
 }
 
+// The server resets each kept-alive connection as the next request starts to arrive: a large
+// upload on a reused connection fails while its body is going out, and is sent again once on a
+// new connection instead of being lost.
+TEST(CurlHttpRaw, AnUploadOnAConnectionTheServerResetIsSentAgainOnANewOne) {
+    RawHttpServer resetting(RawHttpServer::Mode::ResetAtSecond);
+    CurlHttpTransport http;
+    // Which side of the reset libcurl meets first (its read or its write) is up to timing, so
+    // many reused connections are tried; libcurl resends only after a failed read by itself.
+    constexpr int kUploads = 30;
+    for (int i = 0; i < kUploads; ++i) {
+        HttpRequest request = HttpRequest::Post(resetting.Url("/api/profile-picture"));
+        request.body = std::string(4u << 20, static_cast<char>('a' + i % 26));
+        const auto response = SendAndWait(http, std::move(request));
+        ASSERT_TRUE(response) << i;
+        EXPECT_TRUE(response->Ok()) << i << ": " << response->error << " (" << response->detail << ")";
+    }
+    EXPECT_EQ(resetting.Connections(), kUploads);
+}
+
 TEST(CurlHttpRaw, CancelledOrAbandonedTransfersNeverComplete) {
     RawHttpServer silent(RawHttpServer::Mode::NeverReply);
     RawHttpServer answering;

@@ -105,7 +105,17 @@ void RawHttpServer::Run() {
 void RawHttpServer::Serve(int fd) {
     std::string buffer;
     char chunk[65536];
+    int answered = 0;
     while (!m_stop) {
+        if (m_mode == Mode::ResetAtSecond && answered > 0 && !buffer.empty()) {
+            const linger reset{1, 0};  // closing with unread data and no linger sends a reset
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            {
+                std::lock_guard lock(m_mutex);
+                m_requests.push_back(buffer.substr(0, buffer.find("\r\n")));
+            }
+            return;
+        }
         // Answer every complete request in the buffer.
         for (;;) {
             const auto headEnd = buffer.find("\r\n\r\n");
@@ -133,6 +143,7 @@ void RawHttpServer::Serve(int fd) {
             if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok")) {
                 return;
             }
+            ++answered;
         }
         pollfd waiting{fd, POLLIN, 0};
         if (::poll(&waiting, 1, 50) <= 0) {

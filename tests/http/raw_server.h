@@ -14,7 +14,10 @@ namespace Expo::Platform::Testing {
 
 class RawHttpServer {
 public:
-    enum class Mode { Reply, CloseWithoutReply, NeverReply };
+    // ResetAtSecond answers the first request of each connection and resets the connection as
+    // soon as the next one starts to arrive, as a server does that drops an idle connection
+    // just as a client reuses it for a large upload.
+    enum class Mode { Reply, CloseWithoutReply, NeverReply, ResetAtSecond };
 
     explicit RawHttpServer(Mode mode = Mode::Reply);
     ~RawHttpServer();

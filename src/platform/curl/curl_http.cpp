@@ -72,6 +72,7 @@ struct Transfer {
     std::string body;
     std::vector<HttpHeader> headers;
     std::string reason;
+    bool resent = false;  // Sent again once on a new connection.
 
     ~Transfer() {
         if (easy) {
@@ -205,6 +206,23 @@ struct CurlHttpTransport::Impl {
         return true;
     }
 
+    // A kept-alive connection that the server dropped just as it was reused can fail while the
+    // request is still going out. libcurl sends such a request again by itself when it notices on
+    // reading, not when a write fails first; the server cannot have taken an incomplete request,
+    // so it is sent once more on a new connection instead of being lost.
+    bool ResendOnNewConnection(CURL* easy, CURLcode result, Transfer& t) {
+        long newConnections = 1;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
+        if (result != CURLE_SEND_ERROR || newConnections != 0 || t.resent || !t.headers.empty() ||
+            !t.body.empty()) {
+            return false;
+        }
+        t.resent = true;
+        t.errorBuffer[0] = '\0';
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        return curl_multi_add_handle(multi, easy) == CURLM_OK;
+    }
+
     void Finish(CURL* easy, CURLcode result) {
         char* privateData = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &privateData);
@@ -215,6 +233,9 @@ struct CurlHttpTransport::Impl {
         }
         auto it = transfers.find(raw->id);
         if (it == transfers.end()) {
+            return;
+        }
+        if (ResendOnNewConnection(easy, result, *it->second)) {
             return;
         }
         std::unique_ptr<Transfer> t = std::move(it->second);
