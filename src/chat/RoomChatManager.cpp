@@ -51,7 +51,7 @@ std::string ChatManager::Body(const std::string& message) {
     return body;
 }
 
-std::string ChatManager::ConversationText(const std::vector<ChatMessage>& messages, const std::string& me) {
+std::string ChatManager::ConversationText(std::span<const ChatMessage> messages, const std::string& me) {
     std::string text;
     for (const ChatMessage& m : messages) {
         // Escaped whoever wrote it: a peer's markup must not pass for one of the visitor's own lines.
@@ -354,19 +354,19 @@ void ChatManager::ShowChannel(const std::string& channelName) {
     _selectedChannelName = channelName;
     MultiplayerReferenceManager* hub = Hub();
     const std::string& me = hub != nullptr ? hub->chatUsername : UserName();
-    ChannelSelector* blocked = Entry(channelName);
-    std::string text =
-        blocked != nullptr && blocked->blocked && messages->size() > blocked->shownBeforeBlock
-            ? ConversationText({messages->begin(),
-                                messages->begin() + static_cast<std::ptrdiff_t>(blocked->shownBeforeBlock)},
-                               me)
-            : ConversationText(*messages, me);
-    if (ChannelSelector* entry = Entry(channelName)) {
+    // A blocked conversation ends where the block came.
+    std::span<const ChatMessage> shown(*messages);
+    ChannelSelector* entry = Entry(channelName);
+    if (entry != nullptr && entry->blocked) {
+        shown = shown.first(std::min(shown.size(), entry->shownBeforeBlock));
+    }
+    std::string text = ConversationText(shown, me);
+    if (entry != nullptr) {
         text += entry->blockMessage;
         text += entry->failedMessage;
     }
-    if (UI::Text* shown = currentChannelText.get()) {
-        shown->SetText(std::move(text));
+    if (UI::Text* label = currentChannelText.get()) {
+        label->SetText(std::move(text));
     }
     Log::Info("ShowChannel: " + channelName);
     for (auto& [name, entry] : _channelToggles) {

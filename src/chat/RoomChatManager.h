@@ -13,6 +13,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ public:
     void SetSendingEnabled(bool on);  // the send and block buttons and the chat input
 
     // The conversation text of stored messages for the visitor's chat user name `me`.
-    static std::string ConversationText(const std::vector<Expo::Platform::ChatMessage>& messages,
+    static std::string ConversationText(std::span<const Expo::Platform::ChatMessage> messages,
                                         const std::string& me);
     static std::string Body(const std::string& message);  // words, with the line breaks
 

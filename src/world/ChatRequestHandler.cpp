@@ -301,8 +301,7 @@ void ChatRequestHandler::RpcAcceptRequest(const std::string& username, const std
     }
     ConnectionData& lists = hub->connectionData;
     // Consent runs one way: only a visitor this one asked can open a conversation with it.
-    if (std::find(lists.requestSentTo.begin(), lists.requestSentTo.end(), acceptedByUser) ==
-        lists.requestSentTo.end()) {
+    if (!Contains(lists.requestSentTo, acceptedByUser)) {
         Log::Warning(std::string(kAcceptRequest) + " ignored: no request was sent to that visitor");
         return;
     }
