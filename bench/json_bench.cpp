@@ -164,7 +164,8 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::printf("input: %zu bytes, %zu records\n", Text().size(), Records());
+    std::printf("input: %zu bytes, %zu records, %zu bytes of spare capacity (read in place from %zu)\n",
+                Text().size(), Records(), Text().capacity() - Text().size(), Expo::Platform::Json::kReadPadding);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& t = reporter.times;

@@ -380,13 +380,19 @@ bool Value::operator==(const Value& other) const {
     return false;
 }
 
-Result<void> Parse(std::string_view text, Value& out) {
-    return Detail::ActiveReader().parse(text, out);
+namespace Detail {
+Result<void> ParseValue(Source text, Value& out) {
+    return ActiveReader().parse(text, out);
 }
+}  // namespace Detail
 
 Document Document::Parse(std::string_view text) {
+    return FromSource(Detail::SourceOf(text));
+}
+
+Document Document::FromSource(Detail::Source text) {
     Document doc;
-    Result<void> result = Json::Parse(text, doc.m_root);
+    Result<void> result = Detail::ParseValue(text, doc.m_root);
     if (!result) {
         doc.m_error = result.Error();
     }
@@ -412,7 +418,7 @@ std::string_view ReaderKernelName() {
     return ActiveReader().name;
 }
 
-Result<void> ParseInto(std::string_view text, const TypeDesc& type, void* target) {
+Result<void> ParseInto(Source text, const TypeDesc& type, void* target) {
     return ActiveReader().parseInto(text, type, target);
 }
 

@@ -49,6 +49,7 @@
 //     Json::Value::MakeObject().Set("action", "send").Set("id", 7).Dump()
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -153,14 +154,45 @@ private:
     std::vector<Value> m_items;       // arrays: elements; objects: member values
 };
 
+// Text held in a std::string with this many bytes of spare capacity past its
+// end is read where it stands; other text is first copied into a padded buffer.
+inline constexpr std::size_t kReadPadding = 64;
+
+namespace Detail {
+// Text to read, and how many bytes past its end may be read (never written).
+struct Source {
+    std::string_view text;
+    std::size_t room = 0;
+};
+inline Source SourceOf(std::string_view text) {
+    return {text, 0};
+}
+inline Source SourceOf(const std::string& text) {
+    return {text, text.capacity() - text.size()};
+}
+template <class S>
+concept IsStdString = std::same_as<S, std::string>;
+Result<void> ParseValue(Source text, Value& out);
+}  // namespace Detail
+
 // Parses text of any shape into out; on failure out is untouched.
-Result<void> Parse(std::string_view text, Value& out);
+inline Result<void> Parse(std::string_view text, Value& out) {
+    return Detail::ParseValue(Detail::SourceOf(text), out);
+}
+template <Detail::IsStdString S>
+Result<void> Parse(const S& text, Value& out) {
+    return Detail::ParseValue(Detail::SourceOf(text), out);
+}
 
 // A parsed document: the root plus the parse outcome. A failed parse leaves a
 // null root, so every getter answers with its fallback.
 class Document {
 public:
     static Document Parse(std::string_view text);  // Never throws; check Ok().
+    template <Detail::IsStdString S>
+    static Document Parse(const S& text) {
+        return FromSource(Detail::SourceOf(text));
+    }
 
     bool Ok() const { return m_error.empty(); }                       // The text was valid JSON.
     const std::string& Error() const { return m_error; }              // Why parsing failed; empty when Ok().
@@ -175,6 +207,8 @@ public:
     }  // Root member int32 or fallback.
 
 private:
+    static Document FromSource(Detail::Source text);
+
     Value m_root;
     std::string m_error;
 };
@@ -196,11 +230,33 @@ struct TypeDesc {
     const void* (*at)(const void* vec, std::size_t i);
 };
 
+// A name of up to 15 bytes followed by the closing quote, as the text holds a key
+// of that name: two little-endian words and the masks of the bytes that count, so
+// that a reader compares a key with two loads. All zero for longer names.
+struct PackedName {
+    std::uint64_t word[2] = {};
+    std::uint64_t mask[2] = {};
+};
+
+constexpr PackedName PackName(std::string_view name) {
+    PackedName packed;
+    if (name.size() >= 16) {
+        return packed;
+    }
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(i < name.size() ? name[i] : '"');
+        packed.word[i / 8] |= std::uint64_t{byte} << (8 * (i % 8));
+        packed.mask[i / 8] |= std::uint64_t{0xff} << (8 * (i % 8));
+    }
+    return packed;
+}
+
 struct FieldInfo {
     std::string_view name;
     const TypeDesc* type;
     void* (*access)(void* record);
     void (*reset)(void* record);  // gives the field its default again (for a repeated key)
+    PackedName packed;
 };
 
 struct RecordInfo {
@@ -301,26 +357,34 @@ void ResetField(void* record) {
 template <class T, auto Member>
 constexpr FieldInfo Field(std::string_view name) {
     using M = std::remove_cvref_t<decltype(std::declval<T&>().*Member)>;
-    return FieldInfo{name, &kTypeDesc<M>, &AccessField<T, Member>, &ResetField<T, Member>};
+    return FieldInfo{name, &kTypeDesc<M>, &AccessField<T, Member>, &ResetField<T, Member>, PackName(name)};
 }
 
-Result<void> ParseInto(std::string_view text, const TypeDesc& type, void* target);
+Result<void> ParseInto(Source text, const TypeDesc& type, void* target);
 std::string_view ReaderKernelName();  // The reader built for the CPU in use: "haswell" or "fallback".
 Result<void> FillFromValue(const Value& value, const TypeDesc& type, void* target);
 void Write(std::string& out, const TypeDesc& type, const void* source);
 Value ToValue(const TypeDesc& type, const void* source);
 
+template <class T>
+Result<void> FromSource(Source text, T& out) {
+    T parsed = T();  // not T{}: GCC 12 warns falsely on aggregate-initialised nested strings
+    Result<void> result = ParseInto(text, TypeOf<T>(), &parsed);
+    if (result) {
+        out = std::move(parsed);
+    }
+    return result;
+}
 }  // namespace Detail
 
 // Reads text into out by the rules at the top of this file; on failure out is untouched.
 template <class T>
 Result<void> FromJson(std::string_view text, T& out) {
-    T parsed = T();  // not T{}: GCC 12 warns falsely on aggregate-initialised nested strings
-    Result<void> result = Detail::ParseInto(text, Detail::TypeOf<T>(), &parsed);
-    if (result) {
-        out = std::move(parsed);
-    }
-    return result;
+    return Detail::FromSource(Detail::SourceOf(text), out);
+}
+template <Detail::IsStdString S, class T>
+Result<void> FromJson(const S& text, T& out) {
+    return Detail::FromSource(Detail::SourceOf(text), out);
 }
 
 // Maps an already parsed value (for example a raw `data` payload) by the same rules.

@@ -29,8 +29,8 @@ struct ValueAccess {
 // onto a record.
 struct ReaderKernel {
     std::string_view name;
-    Result<void> (*parse)(std::string_view text, Value& out);
-    Result<void> (*parseInto)(std::string_view text, const TypeDesc& type, void* target);
+    Result<void> (*parse)(Source text, Value& out);
+    Result<void> (*parseInto)(Source text, const TypeDesc& type, void* target);
     Result<void> (*fillFromValue)(const Value& value, const TypeDesc& type, void* target);
 };
 

@@ -10,6 +10,7 @@
 
 #include <simdjson.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,7 @@ namespace od = simdjson::ondemand;
 using Detail::FieldInfo;
 using Detail::Kind;
 using Detail::RecordInfo;
+using Detail::Source;
 using Detail::TypeDesc;
 
 using Detail::IntegralFromDouble;
@@ -129,9 +131,19 @@ class TextKey {
 public:
     TextKey(od::field& field, Walk& walk) : m_field(field), m_walk(walk) {}
 
-    // The key is exactly name, which holds no quote or backslash.
-    bool Is(std::string_view name) const {
+    // The key is exactly the field's name, which holds no quote or backslash.
+    bool Is(const FieldInfo& field) const {
         const char* raw = m_field.key().raw();
+        const std::string_view name = field.name;
+        if constexpr (std::endian::native == std::endian::little) {
+            if (field.packed.mask[0] != 0) {
+                // Sixteen bytes from the key always lie within the text and its padding.
+                std::uint64_t words[2];
+                std::memcpy(words, raw, sizeof words);
+                return (((words[0] ^ field.packed.word[0]) & field.packed.mask[0]) |
+                        ((words[1] ^ field.packed.word[1]) & field.packed.mask[1])) == 0;
+            }
+        }
         if (name.size() < simdjson::SIMDJSON_PADDING) {
             // The quote first, so a key of another length costs one read; both reads
             // stay within the padding past the text even for a shorter key.
@@ -420,7 +432,7 @@ private:
 struct TreeKey {
     std::string_view text;
 
-    bool Is(std::string_view name) const { return text == name; }
+    bool Is(const FieldInfo& field) const { return text == field.name; }
     bool View(std::string_view& out) const {
         out = text;
         return true;
@@ -780,7 +792,7 @@ bool FillRecord(Node& node, const RecordInfo& info, void* target, int depth) {
     SeenFields seen(info.count);
     return node.Members(depth, [&](auto& key, auto& child) {
         std::size_t index = hint;
-        if (hint < info.count && key.Is(info.fields[hint].name)) {
+        if (hint < info.count && key.Is(info.fields[hint])) {
             ++hint;  // keys usually arrive in declaration order
         } else {
             std::string_view text;
@@ -864,7 +876,9 @@ struct Reader {
 };
 
 template <class F>  // f(TextNode<od::document&>& top) -> bool
-Result<void> WalkText(std::string_view text, F&& f) {
+Result<void> WalkText(Source source, F&& f) {
+    static_assert(kReadPadding >= simdjson::SIMDJSON_PADDING);
+    const std::string_view text = source.text;
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         return Failure{"invalid JSON: empty text"};
     }
@@ -872,21 +886,26 @@ Result<void> WalkText(std::string_view text, F&& f) {
         thread_local Reader kept;
         std::unique_ptr<Reader> own;
         Reader& reader = text.size() <= kKeepBuffersUpTo ? kept : *(own = std::make_unique<Reader>());
-        if (reader.buffer.size() < text.size() + simdjson::SIMDJSON_PADDING) {
-            reader.buffer.resize(text.size() + simdjson::SIMDJSON_PADDING);
+        simdjson::padded_string_view padded;
+        if (source.room >= simdjson::SIMDJSON_PADDING) {
+            padded = simdjson::padded_string_view(text.data(), text.size(), text.size() + source.room);
+        } else {
+            if (reader.buffer.size() < text.size() + simdjson::SIMDJSON_PADDING) {
+                reader.buffer.resize(text.size() + simdjson::SIMDJSON_PADDING);
+            }
+            std::memcpy(reader.buffer.data(), text.data(), text.size());
+            std::memset(reader.buffer.data() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+            padded = simdjson::padded_string_view(reader.buffer.data(), text.size(), reader.buffer.size());
         }
-        std::memcpy(reader.buffer.data(), text.data(), text.size());
-        std::memset(reader.buffer.data() + text.size(), 0, simdjson::SIMDJSON_PADDING);
 
         Walk walk;
         od::document doc;
-        const simdjson::padded_string_view padded(reader.buffer.data(), text.size(), reader.buffer.size());
         if (auto e = reader.parser.iterate(padded).get(doc)) {
             walk.Fail(e);
             return Failure{walk.error};
         }
         walk.doc = &doc;
-        walk.base = reader.buffer.data();
+        walk.base = padded.data();
         TextNode<od::document&> top(doc, walk);
         if (!f(top)) {
             return Failure{walk.error};
@@ -905,7 +924,7 @@ Result<void> WalkText(std::string_view text, F&& f) {
 
 // ---- The kernel's entry points.
 
-Result<void> ReadValue(std::string_view text, Value& out) {
+Result<void> ReadValue(Source text, Value& out) {
     Value parsed;
     Result<void> result = WalkText(text, [&](auto& top) { return Build(top, parsed, 1); });
     if (result) {
@@ -914,7 +933,7 @@ Result<void> ReadValue(std::string_view text, Value& out) {
     return result;
 }
 
-Result<void> ReadRecord(std::string_view text, const TypeDesc& type, void* target) {
+Result<void> ReadRecord(Source text, const TypeDesc& type, void* target) {
     return WalkText(text, [&](auto& top) { return FillTop(top, type, target); });
 }
 

@@ -16,6 +16,7 @@
 #include "platform/curl/curl_http.h"
 #include "platform/http.h"
 #include "platform/image.h"
+#include "platform/json.h"
 #include "poll_support.h"
 #include "raw_server.h"
 
@@ -159,6 +160,9 @@ TEST_F(CurlHttp, StatusDecidesTheOutcomeAndBodiesArriveWhole) {
         EXPECT_EQ(response->status, c.status) << c.request.url;
         EXPECT_EQ(response->body, c.body) << c.request.url;
         EXPECT_EQ(response->error, c.error) << c.request.url;
+        if (!response->body.empty()) {  // room for the JSON reader to read the body where it stands
+            EXPECT_GE(response->body.capacity() - response->body.size(), Json::kReadPadding) << c.request.url;
+        }
     }
     const auto hello = SendAndWait(http, HttpRequest::Get(backend.Url("/hello")));
     ASSERT_TRUE(hello);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -86,14 +87,32 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The text in a std::string with room past its end for the reader to read it where
+// it stands; the room holds quotes, backslashes and brackets, which must change nothing.
+std::string InPlace(std::string_view text) {
+    std::string held(text.size() + Json::kReadPadding + 16, '"');
+    for (std::size_t i = 0; i < held.size(); i += 3) {
+        held[i] = i % 2 ? '\\' : '}';
+    }
+    held.resize(text.size());
+    held.replace(0, text.size(), text);
+    EXPECT_GE(held.capacity() - held.size(), Json::kReadPadding);
+    return held;
+}
+
 class JsonRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(JsonRead, FollowsTheMappingRules) {
-    Probe probe;
-    probe.i = -100;  // FromJson must start from a fresh record, not from what out held
-    Result<void> result = Json::FromJson(GetParam().json, probe);
-    ASSERT_TRUE(result.Ok()) << result.Error();
-    GetParam().check(probe);
+    const std::string held = InPlace(GetParam().json);
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "read in place" : "read from a copy");
+        Probe probe;
+        probe.i = -100;  // FromJson must start from a fresh record, not from what out held
+        Result<void> result =
+            inPlace ? Json::FromJson(held, probe) : Json::FromJson(std::string_view(GetParam().json), probe);
+        ASSERT_TRUE(result.Ok()) << result.Error();
+        GetParam().check(probe);
+    }
 }
 
 void ExpectAllDefaults(const Probe& p) {
@@ -266,20 +285,25 @@ void PrintTo(const InvalidCase& c, std::ostream* os) {
 class JsonInvalid : public ::testing::TestWithParam<InvalidCase> {};
 
 TEST_P(JsonInvalid, IsReportedAndLeavesTheOutputUntouched) {
-    Probe probe;
-    probe.s = "untouched";
-    Result<void> result = Json::FromJson(GetParam().text, probe);
-    EXPECT_FALSE(result.Ok());
-    EXPECT_FALSE(result.Error().empty());
-    EXPECT_EQ(probe.s, "untouched");
-    // Bodies may carry tokens: the message must not echo the input.
-    EXPECT_EQ(result.Error().find("s3cr3t"), std::string::npos) << result.Error();
+    const std::string held = InPlace(GetParam().text);
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "read in place" : "read from a copy");
+        const std::string_view view(GetParam().text);
+        Probe probe;
+        probe.s = "untouched";
+        Result<void> result = inPlace ? Json::FromJson(held, probe) : Json::FromJson(view, probe);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_FALSE(result.Error().empty());
+        EXPECT_EQ(probe.s, "untouched");
+        // Bodies may carry tokens: the message must not echo the input.
+        EXPECT_EQ(result.Error().find("s3cr3t"), std::string::npos) << result.Error();
 
-    Json::Document doc = Json::Document::Parse(GetParam().text);
-    if (GetParam().text != "[1]" && GetParam().text != "5") {
-        EXPECT_FALSE(doc.Ok());
-        EXPECT_TRUE(doc.Root().IsNull());
-        EXPECT_EQ(doc.GetString("s", "fallback"), "fallback");
+        Json::Document doc = inPlace ? Json::Document::Parse(held) : Json::Document::Parse(view);
+        if (GetParam().text != "[1]" && GetParam().text != "5") {
+            EXPECT_FALSE(doc.Ok());
+            EXPECT_TRUE(doc.Root().IsNull());
+            EXPECT_EQ(doc.GetString("s", "fallback"), "fallback");
+        }
     }
 }
 
@@ -644,6 +668,47 @@ TEST(JsonRead, KeysThatArePrefixesOrExtensionsOfFieldNamesAreUnknown) {
     EXPECT_EQ(p.i, 3);
     EXPECT_EQ(p.inner.name, "in");
     EXPECT_TRUE(p.items.empty());
+}
+
+// Field names of up to 15 bytes are compared sixteen bytes at a time: names on
+// either side of that length, keys one byte shorter or longer, and a key that
+// reaches its name only through an escape.
+struct LongNames {
+    std::int32_t abcdefg = 0;
+    std::int32_t abcdefgh = 0;
+    std::int32_t abcdefghijklmno = 0;
+    std::int32_t abcdefghijklmnop = 0;
+    std::int32_t abcdefghijklmnopq = 0;
+};
+EXPO_RECORD(LongNames, abcdefg, abcdefgh, abcdefghijklmno, abcdefghijklmnop, abcdefghijklmnopq)
+
+TEST(JsonRead, KeysAroundTheLengthsComparedAtOnce) {
+    struct Case {
+        const char* text;
+        std::array<std::int32_t, 5> expected;
+    };
+    const Case cases[] = {
+        {R"({"abcdefg":1,"abcdefgh":2,"abcdefghijklmno":3,"abcdefghijklmnop":4,"abcdefghijklmnopq":5})",
+         {1, 2, 3, 4, 5}},
+        {R"({"abcdefghijklmnopq":5,"abcdefghijklmnop":4,"abcdefghijklmno":3,"abcdefgh":2,"abcdefg":1})",
+         {1, 2, 3, 4, 5}},
+        {R"({"abcdef":9,"abcdefgi":9,"abcdefghijklmn":9,"abcdefghijklmnoq":9,"abcdefghijklmnopqr":9})",
+         {0, 0, 0, 0, 0}},
+        {R"({"abcdefgh":2,"abcdefghijklmno":3,"abcdefghijklmnop":4})", {0, 2, 3, 4, 0}},
+        {R"({"Abcdefg":9,"abcdefgH":9,"abcdefghijklmnO":9,"abcdefghijklmnoP":9})", {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        for (bool inPlace : {false, true}) {
+            LongNames r;
+            const std::string held = InPlace(c.text);
+            ASSERT_TRUE(inPlace ? Json::FromJson(held, r).Ok() : Json::FromJson(std::string_view(c.text), r).Ok())
+                << c.text;
+            EXPECT_EQ((std::array{r.abcdefg, r.abcdefgh, r.abcdefghijklmno, r.abcdefghijklmnop,
+                                  r.abcdefghijklmnopq}),
+                      c.expected)
+                << c.text << (inPlace ? " (in place)" : "");
+        }
+    }
 }
 
 // The reader follows simdjson's own choice for the CPU: the AVX2 build where the CPU

@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/json.h"
 
 namespace Expo::Platform {
 
@@ -84,8 +87,14 @@ struct Transfer {
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
-    transfer->body.append(data, size * count);
-    return size * count;
+    const std::size_t n = size * count;
+    std::string& body = transfer->body;
+    // Room past the body lets the JSON reader read it where it stands, without a copy.
+    if (body.capacity() < body.size() + n + Json::kReadPadding) {
+        body.reserve(std::max(2 * body.capacity(), body.size() + n + Json::kReadPadding));
+    }
+    body.append(data, n);
+    return n;
 }
 
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
