@@ -228,6 +228,8 @@ struct TypeDesc {
     void (*clear)(void* vec);
     void* (*append)(void* vec);  // appends a default element and returns it
     const void* (*at)(const void* vec, std::size_t i);
+    void (*reserve)(void* vec, std::size_t count) = nullptr;
+    std::size_t elementBytes = 0;  // Array: sizeof one element
 };
 
 // A name of up to 15 bytes followed by the closing quote, as the text holds a key
@@ -298,6 +300,10 @@ void* VecAppend(void* v) {
     return &static_cast<V*>(v)->emplace_back();
 }
 template <class V>
+void VecReserve(void* v, std::size_t count) {
+    static_cast<V*>(v)->reserve(count);
+}
+template <class V>
 const void* VecAt(const void* v, std::size_t i) {
     return &(*static_cast<const V*>(v))[i];
 }
@@ -324,7 +330,7 @@ constexpr TypeDesc MakeTypeDesc() {
         static_assert(!std::is_same_v<typename IsVector<T>::Element, bool>,
                       "std::vector<bool> is not supported in records; use std::vector<std::int32_t>");
         return {Kind::Array,   nullptr,  &TypeOf<typename IsVector<T>::Element>, &VecSize<T>, &VecClear<T>,
-                &VecAppend<T>, &VecAt<T>};
+                &VecAppend<T>, &VecAt<T>, &VecReserve<T>, sizeof(typename IsVector<T>::Element)};
     } else if constexpr (IsRecord<T>) {
         return {Kind::Record, &RecordOf<T>, nullptr, nullptr, nullptr, nullptr, nullptr};
     } else {

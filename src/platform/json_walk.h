@@ -11,6 +11,7 @@
 #include <simdjson.h>
 
 #include <bit>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -67,6 +68,13 @@ struct Walk {
     std::string error;
     od::document* doc = nullptr;
     const char* base = nullptr;
+    const char* end = nullptr;  // of the text
+
+    // Where the reader stands in the text; nullptr past its end or off a walk over text.
+    const char* Location() const {
+        const char* at = nullptr;
+        return doc && doc->current_location().get(at) == simdjson::SUCCESS ? at : nullptr;
+    }
 
     bool Refuse(std::string why) {
         if (error.empty()) {
@@ -79,8 +87,7 @@ struct Walk {
             return Refuse(DepthRefusal());
         }
         // The offending token is left out on purpose: bodies may carry tokens.
-        const char* at = nullptr;
-        if (doc && doc->current_location().get(at) == simdjson::SUCCESS) {
+        if (const char* at = Location()) {
             return Refuse("invalid JSON near byte " + std::to_string(at - base));
         }
         return Refuse("invalid JSON");
@@ -108,6 +115,16 @@ bool HasBackslash(std::string_view s) {
 #else
     return s.find('\\') != std::string_view::npos;
 #endif
+}
+
+// Into a field that is still empty, a new string moved in is quicker than assign(),
+// which allows for the text overlapping the string.
+void AssignText(std::string& field, std::string_view text) {
+    if (field.empty()) {
+        field = std::string(text);
+    } else {
+        field.assign(text);
+    }
 }
 
 // Integers beyond 64 bits are valid JSON; like other readers we keep them as a double.
@@ -188,6 +205,7 @@ public:
     TextNode(V v, Walk& walk) : m_v(std::forward<V>(v)), m_walk(walk) {}
 
     bool Refuse(std::string why) { return m_walk.Refuse(std::move(why)); }
+    const Walk& State() const { return m_walk; }
 
     bool Kind(Type& out) {
         od::json_type type{};
@@ -253,26 +271,32 @@ public:
     // string into a string, a bool into a bool, an integer into an integer field,
     // any number into a float or double. filled stays false for every other pair
     // (and for numbers the direct reading refuses), which then take the general
-    // path with nothing consumed. False on invalid text.
-    bool FillDirect(Type actual, Detail::Kind kind, void* target, bool& filled) {
+    // path with nothing consumed: simdjson moves past a scalar only once it has
+    // read it. False on invalid text.
+    bool FillDirect(Detail::Kind kind, void* target, bool& filled) {
         filled = true;
-        if (actual == Type::String && kind == Detail::Kind::String) {
+        if (kind == Detail::Kind::String) {
             std::string_view text;
             if (!InPlace(text)) {
+                if (!StartsString()) {
+                    filled = false;
+                    return true;
+                }
                 if (auto e = m_v.get_string().get(text)) {
                     return m_walk.Fail(e);
                 }
             }
-            static_cast<std::string*>(target)->assign(text);
+            AssignText(*static_cast<std::string*>(target), text);
             return true;
         }
-        if (actual == Type::Bool && kind == Detail::Kind::Bool) {
-            if (auto e = m_v.get_bool().get(*static_cast<bool*>(target))) {
-                return m_walk.Fail(e);
+        if (kind == Detail::Kind::Bool) {
+            if (m_v.get_bool().get(*static_cast<bool*>(target)) == simdjson::SUCCESS) {
+                return true;
             }
+            filled = false;  // not a bool, or a broken one the general path reports
             return true;
         }
-        if (actual == Type::Number) {
+        {
             std::int64_t i = 0;
             double d = 0.0;
             switch (kind) {
@@ -366,6 +390,9 @@ private:
     bool InPlace(std::string_view& out) {
         if constexpr (std::is_same_v<std::remove_cvref_t<V>, od::value>) {
             const std::string_view token = m_v.raw_json_token();  // the quotes, then maybe blanks
+            if (token.empty() || token.front() != '"') {
+                return false;
+            }
             const std::size_t close = token.rfind('"');
             if (close == 0 || close == std::string_view::npos) {
                 return false;
@@ -375,6 +402,11 @@ private:
         } else {
             return false;
         }
+    }
+
+    bool StartsString() {
+        const std::string_view token = Token();
+        return !token.empty() && token.front() == '"';
     }
 
     std::string_view Token() {
@@ -785,6 +817,8 @@ private:
 
 template <class Node>
 bool Fill(Node& node, const TypeDesc& type, void* target, int depth);
+template <class Node>
+bool FillTopList(Node& node, const TypeDesc& type, void* target);
 
 template <class Node>
 bool FillRecord(Node& node, const RecordInfo& info, void* target, int depth) {
@@ -808,7 +842,17 @@ bool FillRecord(Node& node, const RecordInfo& info, void* target, int depth) {
         if (seen.Mark(index)) {
             field.reset(target);
         }
-        return Fill(child, *field.type, field.access(target), depth + 1);
+        void* member = field.access(target);
+        if constexpr (!Node::kTree) {
+            bool filled = false;  // most members: spared the general Fill's frame
+            if (!child.FillDirect(field.type->kind, member, filled)) {
+                return false;
+            }
+            if (filled) {
+                return true;
+            }
+        }
+        return Fill(child, *field.type, member, depth + 1);
     });
 }
 
@@ -816,6 +860,15 @@ template <class Node>
 bool Fill(Node& node, const TypeDesc& type, void* target, int depth) {
     if (type.kind == Kind::Raw) {
         return Build(node, *static_cast<Value*>(target), depth);
+    }
+    if constexpr (!Node::kTree) {
+        bool filled = false;
+        if (!node.FillDirect(type.kind, target, filled)) {
+            return false;
+        }
+        if (filled) {
+            return true;
+        }
     }
     Type actual{};
     if (!node.Kind(actual)) {
@@ -827,20 +880,16 @@ bool Fill(Node& node, const TypeDesc& type, void* target, int depth) {
     if (type.kind == Kind::Array && actual == Type::Array) {
         type.clear(target);
         const TypeDesc& element = type.element();
+        if constexpr (!Node::kTree) {
+            if (depth == 1) {
+                return FillTopList(node, type, target);
+            }
+        }
         return node.Elements(
             depth, [&](auto& child) { return Fill(child, element, type.append(target), depth + 1); });
     }
     if (actual == Type::Object || actual == Type::Array || type.kind == Kind::Untyped) {
         return Skip(node, depth);  // wrong type (or never filled): the default stays
-    }
-    if constexpr (!Node::kTree) {
-        bool filled = false;
-        if (!node.FillDirect(actual, type.kind, target, filled)) {
-            return false;
-        }
-        if (filled) {
-            return true;
-        }
     }
     Scalar scalar;
     if (!node.Read(actual, scalar)) {
@@ -848,6 +897,37 @@ bool Fill(Node& node, const TypeDesc& type, void* target, int depth) {
     }
     AssignScalar(type, target, scalar);
     return true;
+}
+
+// A list that is the whole text reserves its room once the second element is
+// reached, instead of moving every element each time the vector grows: as many
+// elements as the rest of the text holds at the first one's length, and never
+// more element storage than the text's own size, so that a short first element
+// cannot reserve much.
+template <class Node>
+bool FillTopList(Node& node, const TypeDesc& type, void* target) {
+    constexpr std::size_t kWorthFrom = 16;
+    const Walk& walk = node.State();
+    const TypeDesc& element = type.element();
+    std::size_t index = 0;
+    const char* first = nullptr;
+    return node.Elements(1, [&](auto& child) {
+        if (index < 2) {
+            const char* here = walk.Location();
+            if (index == 0) {
+                first = here;
+            } else if (first && here > first && walk.end > here) {
+                const auto stride = static_cast<std::size_t>(here - first);
+                const std::size_t guess = 2 + static_cast<std::size_t>(walk.end - here) / stride;
+                const std::size_t most = static_cast<std::size_t>(walk.end - walk.base) / type.elementBytes;
+                if (std::min(guess, most) >= kWorthFrom) {
+                    type.reserve(target, std::min(guess, most));
+                }
+            }
+            ++index;
+        }
+        return Fill(child, element, type.append(target), 2);
+    });
 }
 
 // The top level of a record must be an object, of a vector an array.
@@ -906,6 +986,7 @@ Result<void> WalkText(Source source, F&& f) {
         }
         walk.doc = &doc;
         walk.base = padded.data();
+        walk.end = padded.data() + padded.length();
         TextNode<od::document&> top(doc, walk);
         if (!f(top)) {
             return Failure{walk.error};

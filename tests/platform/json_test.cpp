@@ -711,6 +711,48 @@ TEST(JsonRead, KeysAroundTheLengthsComparedAtOnce) {
     }
 }
 
+// A list that is the whole text is reserved from the length of its first element:
+// uniform elements get about the room they need, and a short first element does
+// not reserve more element storage than the text's own size.
+TEST(JsonRead, AListIsReservedFromItsFirstElementWithinTheTextsSize) {
+    auto element = [](int i) { return R"({"name":"element number )" + std::to_string(1000 + i) + R"(","count":7})"; };
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string rest;  // each of the others
+    };
+    const Case cases[] = {
+        {"uniform", element(0), element(1)},
+        {"short_first", "{}", element(1)},
+        {"long_first", element(0) + "  \n\n                                                       ", "{}"},
+    };
+    for (const Case& c : cases) {
+        constexpr int kCount = 2000;
+        std::string text = "[" + c.first;
+        for (int i = 1; i < kCount; ++i) {
+            text += "," + c.rest;
+        }
+        text += "]";
+        for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inPlace ? " in place" : " from a copy"));
+            std::vector<Inner> list;
+            const std::string held = InPlace(text);
+            ASSERT_TRUE(inPlace ? Json::FromJson(held, list).Ok() : Json::FromJson(std::string_view(text), list).Ok());
+            ASSERT_EQ(list.size(), static_cast<std::size_t>(kCount));
+            EXPECT_EQ(list.front().count, c.first == "{}" ? 0 : 7);
+            EXPECT_EQ(list.back().count, c.rest == "{}" ? 0 : 7);
+            if (c.rest != "{}") {
+                EXPECT_EQ(list.back().name, "element number 1001");
+            }
+            if (std::string_view(c.name) == "uniform") {
+                EXPECT_LE(list.capacity(), list.size() + 2);
+            } else if (std::string_view(c.name) == "short_first") {
+                EXPECT_LE(list.capacity() * sizeof(Inner), text.size());
+            }
+        }
+    }
+}
+
 // The reader follows simdjson's own choice for the CPU: the AVX2 build where the CPU
 // has AVX2, the plain one when SIMDJSON_FORCE_IMPLEMENTATION holds simdjson to its
 // fallback (as the json.fallback_kernel run of this suite does), so that run really
