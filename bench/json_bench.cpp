@@ -1,6 +1,8 @@
 // Parsing a 5 MB array of exhibitor-like records into structs with our JSON
 // utility, beside two baselines over the same text: nlohmann's DOM parse and
-// (when available) simdjson's DOM parse. Ratios are printed at the end.
+// (when available) simdjson's DOM parse. Ratios are printed at the end. The text
+// is a std::string with spare capacity, as HTTP bodies are, so records are read
+// where they stand, as simdjson's DOM reads its padded copy.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -163,7 +165,18 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // By default ten repetitions of each, interleaved at random, so that a busy
+    // spell of the machine falls on every benchmark alike rather than on one of
+    // them; the ratios use each one's fastest repetition. Flags given override these.
+    std::vector<char*> args{argv[0]};
+    std::string repetitions = "--benchmark_repetitions=10";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    args.push_back(repetitions.data());
+    args.push_back(interleaving.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     std::printf("input: %zu bytes, %zu records, %zu bytes of spare capacity (read in place from %zu)\n",
                 Text().size(), Records(), Text().capacity() - Text().size(), Expo::Platform::Json::kReadPadding);
     RatioReporter reporter;
