@@ -1,6 +1,7 @@
 // JSON into the client's own records. Reading text straight into a record must
 // give what parsing it into a tree and mapping that gives, and a record written
-// and read back must be written the same way again.
+// and read back must be written the same way again. Text read where it stands
+// (a string with room past its end) must read as a copy of it does.
 #include "account/LoginInfo.h"
 #include "account/UserInfoResponse.h"
 #include "avatar/AvatarModel.h"
@@ -17,6 +18,11 @@ template <class Record>
 void ReadAs(std::string_view text) {
     Record direct;
     const bool read = Json::FromJson(text, direct).Ok();
+    std::string held(text);  // with room past the end: read where it stands, not copied
+    held.reserve(held.size() + Json::kReadPadding);
+    Record inPlace;
+    FuzzSupport::Check(Json::FromJson(held, inPlace).Ok() == read, "text in place reads as a copy does");
+    FuzzSupport::Check(!read || Json::ToJson(inPlace) == Json::ToJson(direct), "text in place fills alike");
     Json::Value tree;
     if (!Json::Parse(text, tree).Ok()) {
         FuzzSupport::Check(!read, "the record reader accepts only what the tree reader accepts");
