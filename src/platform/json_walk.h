@@ -10,8 +10,8 @@
 
 #include <simdjson.h>
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
