@@ -96,7 +96,7 @@ struct Walk {
 
 // Whether a string read in the parser's buffer holds an escape. The buffer is
 // padded past the text, so a string inside it can be read 32 bytes at a time.
-bool HasBackslash(std::string_view s) {
+[[gnu::always_inline]] inline bool HasBackslash(std::string_view s) {
 #if defined(__AVX2__)
     const __m256i backslash = _mm256_set1_epi8('\\');
     std::size_t i = 0;
@@ -119,7 +119,7 @@ bool HasBackslash(std::string_view s) {
 
 // Into a field that is still empty, a new string moved in is quicker than assign(),
 // which allows for the text overlapping the string.
-void AssignText(std::string& field, std::string_view text) {
+[[gnu::always_inline]] inline void AssignText(std::string& field, std::string_view text) {
     if (field.empty()) {
         field = std::string(text);
     } else {
@@ -273,7 +273,7 @@ public:
     // (and for numbers the direct reading refuses), which then take the general
     // path with nothing consumed: simdjson moves past a scalar only once it has
     // read it. False on invalid text.
-    bool FillDirect(Detail::Kind kind, void* target, bool& filled) {
+    [[gnu::always_inline]] bool FillDirect(Detail::Kind kind, void* target, bool& filled) {
         filled = true;
         if (kind == Detail::Kind::String) {
             std::string_view text;
@@ -387,7 +387,7 @@ private:
     // A string without escapes, read where it stands instead of unescaped into a
     // copy; the value is left unread and the parser steps over it. Not at the top
     // level, where an unread value would look like text after the value.
-    bool InPlace(std::string_view& out) {
+    [[gnu::always_inline]] bool InPlace(std::string_view& out) {
         if constexpr (std::is_same_v<std::remove_cvref_t<V>, od::value>) {
             const std::string_view token = m_v.raw_json_token();  // the quotes, then maybe blanks
             if (token.empty() || token.front() != '"') {
