@@ -816,9 +816,26 @@ private:
 };
 
 template <class Node>
-bool Fill(Node& node, const TypeDesc& type, void* target, int depth);
+bool FillAny(Node& node, const TypeDesc& type, void* target, int depth);
 template <class Node>
 bool FillTopList(Node& node, const TypeDesc& type, void* target);
+
+// Fills target from node. The common pairs (a string into a string, a number into
+// a number field, ...) go straight into the field, inlined where the walk stands;
+// everything else takes the general FillAny.
+template <class Node>
+[[gnu::always_inline]] inline bool Fill(Node& node, const TypeDesc& type, void* target, int depth) {
+    if constexpr (!Node::kTree) {
+        bool filled = false;
+        if (!node.FillDirect(type.kind, target, filled)) {
+            return false;
+        }
+        if (filled) {
+            return true;
+        }
+    }
+    return FillAny(node, type, target, depth);
+}
 
 template <class Node>
 bool FillRecord(Node& node, const RecordInfo& info, void* target, int depth) {
@@ -842,33 +859,14 @@ bool FillRecord(Node& node, const RecordInfo& info, void* target, int depth) {
         if (seen.Mark(index)) {
             field.reset(target);
         }
-        void* member = field.access(target);
-        if constexpr (!Node::kTree) {
-            bool filled = false;  // most members: spared the general Fill's frame
-            if (!child.FillDirect(field.type->kind, member, filled)) {
-                return false;
-            }
-            if (filled) {
-                return true;
-            }
-        }
-        return Fill(child, *field.type, member, depth + 1);
+        return Fill(child, *field.type, field.access(target), depth + 1);
     });
 }
 
 template <class Node>
-bool Fill(Node& node, const TypeDesc& type, void* target, int depth) {
+bool FillAny(Node& node, const TypeDesc& type, void* target, int depth) {
     if (type.kind == Kind::Raw) {
         return Build(node, *static_cast<Value*>(target), depth);
-    }
-    if constexpr (!Node::kTree) {
-        bool filled = false;
-        if (!node.FillDirect(type.kind, target, filled)) {
-            return false;
-        }
-        if (filled) {
-            return true;
-        }
     }
     Type actual{};
     if (!node.Kind(actual)) {

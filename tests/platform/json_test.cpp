@@ -716,15 +716,17 @@ TEST(JsonRead, KeysAroundTheLengthsComparedAtOnce) {
 // not reserve more element storage than the text's own size.
 TEST(JsonRead, AListIsReservedFromItsFirstElementWithinTheTextsSize) {
     auto element = [](int i) { return R"({"name":"element number )" + std::to_string(1000 + i) + R"(","count":7})"; };
+    enum class Room { Snug, WithinText, Any };
     struct Case {
         const char* name;
         std::string first;
         std::string rest;  // each of the others
+        Room room;         // Snug: at most two spare places; WithinText: no more storage than the text
     };
     const Case cases[] = {
-        {"uniform", element(0), element(1)},
-        {"short_first", "{}", element(1)},
-        {"long_first", element(0) + "  \n\n                                                       ", "{}"},
+        {"uniform", element(0), element(1), Room::Snug},
+        {"short_first", "{}", element(1), Room::WithinText},
+        {"long_first", element(0) + "  \n\n                                                       ", "{}", Room::Any},
     };
     for (const Case& c : cases) {
         constexpr int kCount = 2000;
@@ -741,12 +743,10 @@ TEST(JsonRead, AListIsReservedFromItsFirstElementWithinTheTextsSize) {
             ASSERT_EQ(list.size(), static_cast<std::size_t>(kCount));
             EXPECT_EQ(list.front().count, c.first == "{}" ? 0 : 7);
             EXPECT_EQ(list.back().count, c.rest == "{}" ? 0 : 7);
-            if (c.rest != "{}") {
-                EXPECT_EQ(list.back().name, "element number 1001");
-            }
-            if (std::string_view(c.name) == "uniform") {
+            EXPECT_EQ(list.back().name, c.rest == "{}" ? "" : "element number 1001");
+            if (c.room == Room::Snug) {
                 EXPECT_LE(list.capacity(), list.size() + 2);
-            } else if (std::string_view(c.name) == "short_first") {
+            } else if (c.room == Room::WithinText) {
                 EXPECT_LE(list.capacity() * sizeof(Inner), text.size());
             }
         }
